@@ -14,8 +14,8 @@ set(KV_TEST_COSTS
   level38900_tests=450
   jvp4000_tests=240
   hartio_tests=190
-  level38900_ui_tests=125
-  jvp4000_ui_tests=115
+  level38900_ui_tests=160
+  jvp4000_ui_tests=140
   jvp_ui_tests=105
   glmx_ui_tests=105
   jvp2xr_ui_tests=100
@@ -23,7 +23,7 @@ set(KV_TEST_COSTS
   launcher_tests=75
   jvp2_ui_tests=55
   launcher_ui_tests=50
-  pallas_ui_tests=40
+  pallas_ui_tests=70
   devices_tests=40
   hartsim_tests=30
   appkit_ui_tests=30

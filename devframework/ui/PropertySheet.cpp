@@ -3,7 +3,10 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include "kv/platform/Notifier.h"
 #include "ui/ExceptionBoundary.h"
 #include "ui/ModalRunner.h"
+#include "ui/PageScroll.h"
 #include "ui/PropertyPage.h"
 #include "ui/TimerSet.h"
 
@@ -54,7 +58,95 @@ bool IsEnterKey(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// A page's tab in a sheet whose pages scroll: the page is never squeezed below its minimum size
+// (it scrolls instead), and the tab asks for the page's whole size, not the scroll area's usual
+// bounded guess.
+class PageScroller final : public QScrollArea {
+public:
+    PageScroller(PropertyPage* page, QWidget* parent) : QScrollArea(parent) {
+        setObjectName(QStringLiteral("pageScroller"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setWidget(page);
+    }
+
+    QSize sizeHint() const override {
+        const QWidget* page = widget();
+        if (page == nullptr) {
+            return QScrollArea::sizeHint();
+        }
+        const int frame = 2 * frameWidth();
+        return page->sizeHint().expandedTo(page->minimumSizeHint()) + QSize(frame, frame);
+    }
+};
+
+constexpr char kTextStartShown[] = "kvStartShown";
+
+// A read-only field shows the start of a text longer than itself, as the user reads it from the
+// left (Qt leaves the cursor, and so the view, at the end of a text set by the program); fields
+// the user types in keep Qt's way.
+void ShowStartOfTexts(QWidget& page) {
+    const auto showStart = [](QLineEdit& edit) {
+        if (edit.isReadOnly()) {
+            edit.setCursorPosition(0);
+        }
+    };
+    for (QLineEdit* edit : page.findChildren<QLineEdit*>()) {
+        if (!edit->property(kTextStartShown).toBool()) {
+            edit->setProperty(kTextStartShown, true);
+            QObject::connect(edit, &QLineEdit::textChanged, edit,
+                             [edit, showStart] { showStart(*edit); });
+        }
+        showStart(*edit);
+    }
+}
+
+constexpr char kPagesScroll[] = "kvPagesScroll";
+
+bool ScrollsPages(const QObject& sheet) {
+    return sheet.property(kPagesScroll).toBool();
+}
+
+// What the tab widget holds for `page`: the page, or the scroll area around it.
+QWidget* SheetTabOf(const PropertyPage* page) {
+    if (page == nullptr) {
+        return nullptr;
+    }
+    // The scroll area's viewport is the page's parent while it sits in its scroll area.
+    const QWidget* viewport = page->parentWidget();
+    auto* scroller =
+        viewport != nullptr ? dynamic_cast<PageScroller*>(viewport->parentWidget()) : nullptr;
+    if (scroller != nullptr && scroller->widget() == page) {
+        return scroller;
+    }
+    return const_cast<PropertyPage*>(page);
+}
+
 }  // namespace
+
+void SetPagesScroll(PropertySheet& sheet) {
+    sheet.setProperty(kPagesScroll, true);
+}
+
+bool PagesScroll(const PropertySheet& sheet) {
+    return ScrollsPages(sheet);
+}
+
+void FitSheetToPages(PropertySheet& sheet, QSize least) {
+    if (sheet.isMaximized() || sheet.isFullScreen()) {
+        return;
+    }
+    QSize wanted = sheet.sizeHint().expandedTo(sheet.minimumSizeHint()).expandedTo(least);
+    if (const QScreen* shown = sheet.screen(); shown != nullptr) {
+        wanted = wanted.boundedTo(shown->availableGeometry().size());
+    }
+    // Before the first show the window has no size of its own yet.
+    const bool sized = sheet.testAttribute(Qt::WA_Resized) || sheet.isVisible();
+    const QSize fitted = (sized ? sheet.size() : QSize(0, 0)).expandedTo(wanted);
+    if (fitted != sheet.size() || !sized) {
+        sheet.resize(fitted);
+    }
+}
 
 PropertySheet::PropertySheet(const QString& title, QWidget* parent, int startPage)
     : QDialog(parent),
@@ -108,9 +200,17 @@ void PropertySheet::AddPage(PropertyPage* page) {
         return;
     }
     page->m_sheet = this;
+    ShowStartOfTexts(*page);
     {
         FlagGuard guard(m_switching);
-        m_tabs->addTab(page, page->Caption());
+        QWidget* tab = page;
+        if (ScrollsPages(*this)) {
+            tab = new PageScroller(page, m_tabs);
+        }
+        m_tabs->addTab(tab, page->Caption());
+    }
+    if (m_initialized && ScrollsPages(*this)) {
+        FitSheetToPages(*this);
     }
     if (m_initialized && m_active == nullptr) {
         RunGuarded("AddPage", [&] { ActivatePage(page); });
@@ -126,7 +226,15 @@ void PropertySheet::RemovePage(PropertyPage* page) {
     const bool wasActive = page == m_active;
     {
         FlagGuard guard(m_switching);
+        QWidget* tab = m_tabs->widget(index);
         m_tabs->removeTab(index);
+        if (auto* scroller = dynamic_cast<PageScroller*>(tab)) {
+            // The page stays the sheet's, hidden until it is added again.
+            scroller->takeWidget();
+            page->hide();
+            page->setParent(this);
+            scroller->deleteLater();
+        }
     }
     page->m_sheet = nullptr;
     page->m_modified = false;
@@ -145,7 +253,11 @@ int PropertySheet::GetPageCount() const {
 }
 
 PropertyPage* PropertySheet::GetPage(int index) const {
-    return qobject_cast<PropertyPage*>(m_tabs->widget(index));
+    QWidget* tab = m_tabs->widget(index);
+    if (auto* scroller = dynamic_cast<PageScroller*>(tab)) {
+        return qobject_cast<PropertyPage*>(scroller->widget());
+    }
+    return qobject_cast<PropertyPage*>(tab);
 }
 
 int PropertySheet::GetPageIndex(const PropertyPage* page) const {
@@ -199,7 +311,11 @@ void PropertySheet::Initialize() {
     }
     m_initialized = true;
     RunGuarded("OnInitDialog", [this] { OnInitDialog(); });
+    if (ScrollsPages(*this)) {
+        FitSheetToPages(*this);
+    }
 }
+
 
 void PropertySheet::OnInitDialog() {
     if (GetPageCount() == 0) {
@@ -223,12 +339,14 @@ bool PropertySheet::ActivatePage(PropertyPage* target) {
         target->OnInitDialog();
     }
     target->OnSetActive();
+    // Fields a page builds only when it is first shown.
+    ShowStartOfTexts(*target);
     return true;
 }
 
 void PropertySheet::ShowTab(PropertyPage* page) {
     FlagGuard guard(m_switching);
-    m_tabs->setCurrentWidget(page);
+    m_tabs->setCurrentWidget(SheetTabOf(page));
 }
 
 void PropertySheet::OnTabChanged(int index) {

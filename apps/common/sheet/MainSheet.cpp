@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
@@ -18,6 +19,7 @@
 #include "ui/ColorRef.h"
 #include "ui/ExceptionBoundary.h"
 #include "ui/IndicatorLamp.h"
+#include "ui/PageScroll.h"
 #include "ui/WaitCursor.h"
 
 namespace kv::appkit {
@@ -27,8 +29,9 @@ namespace {
 constexpr std::uint32_t kUpdateUnlitColor = 1;
 constexpr std::uint32_t kUpdateLitColor = 0xFFFF;  // yellow
 constexpr int kStatusTextWidth = 240;
-// The page area keeps the pages' design size, so that the sheet opens at a usable size even
-// while its only page (the Overview before its synchronisation) has little to show.
+// The page area opens at least at the pages' design size, so that the sheet opens at a usable
+// size even while its only page (the Overview before its synchronisation) has little to show. It
+// is no minimum: a page never gets less than its own layout needs (it scrolls instead).
 constexpr int kPageAreaWidth = 640;
 constexpr int kPageAreaHeight = 400;
 constexpr char kUpdateQuestion[] =
@@ -51,7 +54,7 @@ MainSheet::MainSheet(const QString& title, SheetPages& pages, SheetOptions optio
                   ? m_options.trendSetup.makePage(*this, m_options.trendSetup)
                   : new CTrendPage(*this, m_options.trendSetup)) {
     setObjectName(QStringLiteral("mainSheet"));
-    Tabs()->setMinimumSize(kPageAreaWidth, kPageAreaHeight);
+    kv::ui::SetPagesScroll(*this);
     SetCurrentTrendPage(m_trend);
     BuildMenuBar();
     BuildStatusRow();
@@ -145,6 +148,11 @@ void MainSheet::OnInitDialog() {
     GetButton(Button::Apply)->hide();
     GetButton(Button::Help)->show();
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+    // At least the page area's design size, more where the pages ask for it.
+    const QSize pages = Tabs()->sizeHint();
+    kv::ui::FitSheetToPages(*this,
+                            sizeHint() + QSize(std::max(0, kPageAreaWidth - pages.width()),
+                                               std::max(0, kPageAreaHeight - pages.height())));
 }
 
 void MainSheet::AddRemainingPages() {

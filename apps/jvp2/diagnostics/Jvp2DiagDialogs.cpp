@@ -40,7 +40,7 @@ void SyncDiagnosticsContext() {
     ak::SyncDiagnosticsContext({.offline = IsOffline(),
                                 .userLevel = Jvp2().launch.userLevel,
                                 .firmwareVersion = Jvp2().firmwareNumber,
-                                .appTitle = Jvp2().appTitleText,
+                                .appTitle = kProgramTitle,
                                 .springRangeScale = Bound<float>("PresSlope"),
                                 .springRangeOffset = Bound<float>("PresOffset"),
                                 .boundTag = Jvp2().parameters.Text("Tag"),

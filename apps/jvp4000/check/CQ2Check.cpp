@@ -39,6 +39,11 @@ CQ2Check::CQ2Check(QWidget* parent) : CheckPage(parent), m_picturePlace(new QWid
 
 void CQ2Check::OnInitDialog() {
     m_picture.ShowBitmap(m_picturePlace, kJvpPictureBitmap, 0, 0);
+    // A larger picture would be cut at the placeholder's edge: the placeholder grows to it.
+    if (!m_picture.Bitmap().isNull()) {
+        m_picturePlace->setFixedSize(
+            JvpDevicePictureOptions().placeholderSize.expandedTo(m_picture.Bitmap().size()));
+    }
     CheckPage::OnInitDialog();
 }
 

@@ -185,6 +185,11 @@ void MonitorPage::OnInitDialog() {
     picture.show();
     Pump();
     m_picture.ShowBitmap(m_picturePlace, JvpDevicePictureOptions().bitmapId, 0, 0);
+    // A larger picture would be cut at the placeholder's edge: the placeholder grows to it.
+    if (!m_picture.Bitmap().isNull()) {
+        m_picturePlace->setFixedSize(
+            JvpDevicePictureOptions().placeholderSize.expandedTo(m_picture.Bitmap().size()));
+    }
     m_deviceName->SetCaption(QString::fromStdString(kv::pallas::Pallas().deviceName));
     m_initialised = true;
     // The server's boxes are owned by the sheet, and its Abort goes there.

@@ -1,5 +1,7 @@
 #include "controller/ControllerMonitorPage.h"
 
+#include <algorithm>
+
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFormLayout>
@@ -145,7 +147,9 @@ QWidget* ControllerMonitorPage::BuildGauges() {
         std::pair{ControllerEdit::Output, new CRangeEdit(-3, 2, m_gaugeArea)},
         std::pair{ControllerEdit::SetpointLevel, new CRangeEdit(3, 2, m_gaugeArea)}};
     for (const auto& [which, edit] : placed) {
-        edit->resize(kCmpPlacedEditWidth, kCmpPlacedEditHeight);
+        // Never lower than the edit needs to show its text in this style.
+        edit->resize(kCmpPlacedEditWidth,
+                     std::max(kCmpPlacedEditHeight, edit->minimumSizeHint().height()));
         m_edits[which] = edit;
     }
     m_edits[ControllerEdit::Output]->setObjectName(QStringLiteral("edit1073"));
@@ -479,13 +483,16 @@ void ControllerMonitorPage::PlaceEdits() {
     const QRect output = m_outputGauge->geometry();
     const QRect level = m_levelGauge->geometry();
     const double outputFraction = (m_shown.outputEditAt - kOutputScaleLow) * 0.0625;
-    m_edits[ControllerEdit::Output]->move(
-        output.left() - kCmpPlacedEditWidth,
-        ControllerEditTop(output.top(), output.bottom(), outputFraction));
+    // An edit taller than the gauges' spacing stays inside the area at the scale's bottom.
+    const auto place = [height](QLineEdit* edit, int x, int y) {
+        edit->move(x, std::max(0, std::min(y, height - edit->height())));
+    };
+    place(m_edits[ControllerEdit::Output], output.left() - kCmpPlacedEditWidth,
+          ControllerEditTop(output.top(), output.bottom(), outputFraction));
     const double span = m_shown.levelHigh - m_shown.levelLow;
     const double levelFraction = span != 0 ? (m_shown.setpointEditAt - m_shown.levelLow) / span : 0;
-    m_edits[ControllerEdit::SetpointLevel]->move(
-        level.right() + kCmpPlacedEditGap, ControllerEditTop(level.top(), level.bottom(), levelFraction));
+    place(m_edits[ControllerEdit::SetpointLevel], level.right() + kCmpPlacedEditGap,
+          ControllerEditTop(level.top(), level.bottom(), levelFraction));
 }
 
 }  // namespace kv::level38900

@@ -1,6 +1,7 @@
 // Orlent Pallas's own texts, beside the framework texts every program library carries.
 
 // Status row of the main sheet: the communication lamp's name, the Exit and Help buttons.
+extern "C" const char sBASE1[] = "Change Mode";
 extern "C" const char sBASE2[] = "Communication";
 extern "C" const char sBASE3[] = "Exit";
 extern "C" const char sBASE4[] = "Help";

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <memory>
 #include <stdexcept>
@@ -167,9 +168,49 @@ TEST_F(MainSheetTest, ThePagesAddTheRestThroughTheSheetTheyWereHanded) {
 }
 
 TEST_F(MainSheetTest, OpensAtThePagesSizeWhileTheOverviewIsAlone) {
-    sheet->adjustSize();
     EXPECT_GE(sheet->Tabs()->width(), 640);
     EXPECT_GE(sheet->Tabs()->height(), 400);
+}
+
+// A page whose layout needs more than the design size: the sheet grows to it when the page joins
+// (as far as the screen allows), and where the screen is too small the page scrolls in its tab
+// instead of being squeezed below its own minimum.
+TEST_F(MainSheetTest, GrowsToItsLargestPageAndScrollsWhatTheScreenCannotHold) {
+    const QSize screen = sheet->screen()->availableGeometry().size();
+    struct Case {
+        QSize content;
+        bool scrolls;
+    };
+    for (const Case c : {Case{QSize(700, 380), false}, Case{screen + QSize(200, 150), true}}) {
+        SCOPED_TRACE(c.content.width());
+        auto* big = new kv::ui::PropertyPage(QStringLiteral("Big"));
+        auto* column = new QHBoxLayout(big);
+        auto* content = new QWidget(big);
+        content->setMinimumSize(c.content);
+        column->addWidget(content);
+        pages.created.emplace_back(big);
+        sheet->AddPage(big);
+        sheet->SetActivePage(big);
+        QCoreApplication::processEvents();
+        EXPECT_LE(sheet->width(), screen.width());
+        EXPECT_LE(sheet->height(), screen.height());
+        EXPECT_GE(big->width(), big->minimumSizeHint().width());
+        EXPECT_GE(big->height(), big->minimumSizeHint().height());
+        EXPECT_GE(content->width(), c.content.width());
+        EXPECT_GE(content->height(), c.content.height());
+        EXPECT_EQ(sheet->GetPage(sheet->GetPageIndex(big)), big);
+        const QWidget* tab = sheet->Tabs()->currentWidget();
+        EXPECT_EQ(c.scrolls, big->width() > tab->width() || big->height() > tab->height());
+        // Taken off and put back, the page keeps its contents and its place in a tab.
+        sheet->RemovePage(big);
+        EXPECT_EQ(big->parentWidget(), sheet.get());
+        EXPECT_FALSE(big->isVisible());
+        sheet->AddPage(big);
+        EXPECT_EQ(sheet->GetPage(sheet->GetPageCount() - 1), big);
+        EXPECT_TRUE(sheet->SetActivePage(big));
+        EXPECT_TRUE(big->isVisible());
+        sheet->RemovePage(big);
+    }
 }
 
 TEST_F(MainSheetTest, TheStatusRowReplacesOkAndApply) {

@@ -1,0 +1,61 @@
+// Orlent 38900 as the user runs it: the program's own start-up and sheet with the launcher's
+// command line, against the simulated level transmitter without and with its controller option
+// (the standard and the controller page set), offscreen. Every page is visited at the size the
+// window opens with: the values come from the device, the buttons have captions, no widget is
+// squeezed or lies outside the window, and each page leaves its picture in the artifacts.
+
+#include <gtest/gtest.h>
+
+#include "Level38900Model.h"
+#include "SheetTour.h"
+#include "kv/hartsim/LineSimulator.h"
+#include "startup/LevelProgram.h"
+
+namespace kv::level38900::level_program_tour_test {
+namespace {
+
+using kv::appkit::MainSheet;
+using namespace kv::appkit::test;
+
+struct LevelTourCase {
+    const char* name;
+    bool controller;
+};
+
+class LevelProgramTourTest
+    : public ProgramTourTest<LevelProgram, ::testing::TestWithParam<LevelTourCase>> {
+protected:
+    LevelProgramTourTest() { m_startup.SetDefinitionFolder(KV_DEVICES_FOLDER); }
+};
+
+TEST_P(LevelProgramTourTest, EveryPageShowsTheDeviceAndFitsTheWindow) {
+    const LevelTourCase& c = GetParam();
+    kv::hartsim::Level38900Options options;
+    options.controller = c.controller;
+    options.discreteOutputs = c.controller;
+    options.secondOutput = c.controller;
+    kv::hartsim::DeviceState state = kv::hartsim::Level38900DeviceState(options, 0);
+    SetTourIdentity(state, "TOUR-LT");
+    m_line.AddDevice(state);
+    const auto model = kv::hartsim::Level38900Model::Install(m_line, 0, options);
+    ASSERT_NO_FATAL_FAILURE(ServeLine());
+    RunTour("orlent-38900", [&](MainSheet& sheet) {
+        ASSERT_TRUE(AwaitPageCount(sheet, 2));
+        const std::vector<ShownValue> device = TourIdentity(state);
+        // The first page shows the tag at least (the other captions are the device's names).
+        EXPECT_GE(ExpectDeviceValues(*sheet.GetPage(0), device), 1);
+        const QStringList visited =
+            CheckAllSheetPages(sheet, QStringLiteral("tour-38900"),
+                               QString::fromLatin1(c.name) + QLatin1Char('-'), device);
+        EXPECT_EQ(visited.contains(QStringLiteral("Controller Monitor")), c.controller)
+            << visited.join(QLatin1Char(',')).toStdString();
+    });
+}
+
+const LevelTourCase kLevelTourCases[] = {{"Standard", false}, {"Controller", true}};
+
+INSTANTIATE_TEST_SUITE_P(PageSets, LevelProgramTourTest, ::testing::ValuesIn(kLevelTourCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kv::level38900::level_program_tour_test
