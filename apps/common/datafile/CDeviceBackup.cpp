@@ -134,7 +134,9 @@ std::vector<std::string> RestoreRequestNames(CHartCmdMap& map,
     std::vector<std::string> names;
     for (const CKvHartVariable* variable : variables) {
         const std::string name = variable->Name();
-        if (std::ranges::find(names, name) == names.end() &&
+        // A value the program does not hold cannot be sent unless the file brings it: the
+        // request fails before it goes out, so the file need not hold it.
+        if (variable->IsInitialized() && std::ranges::find(names, name) == names.end() &&
             std::ranges::find(except, std::string_view(name)) == except.end()) {
             names.push_back(name);
         }

@@ -66,8 +66,9 @@ struct RestoreCommand {
 };
 
 // The variables the requests of `commands` and of the canned commands `canned` are made of, in
-// the order first met, without `except` (the values the restore sets itself): the names a file
-// must hold for the restore to write them.
+// the order first met, without `except` (the values the restore sets itself) and without those
+// the program holds no value of (their request fails before it goes out unless the file brings
+// them): the names a file must hold for the restore to write them.
 std::vector<std::string> RestoreRequestNames(CHartCmdMap& map,
                                              std::span<const RestoreCommand> commands,
                                              std::span<const std::string> canned,

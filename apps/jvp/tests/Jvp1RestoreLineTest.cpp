@@ -302,7 +302,6 @@ TEST_F(Jvp1RestoreValuesTest, OnlyAWholeFileIsWrittenToThePositioner) {
                 for (std::size_t i = boxes; i < texts.size(); ++i) {
                     EXPECT_EQ(texts[i].find(path.string()), std::string::npos) << texts[i];
                 }
-                EXPECT_EQ(deviceTag().rfind("FV-101", 0), 0U);
             } else {
                 ASSERT_GT(texts.size(), boxes) << "the user is told";
                 if (variant.name != "garbage") {

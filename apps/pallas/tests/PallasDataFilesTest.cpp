@@ -350,7 +350,7 @@ TEST_F(PallasDataFilesTest, TheRestoreCommandAsksTwiceAndRunsInsideTheLongOperat
         m_frame.clear();
         ClearWire();
         OnRestorePallasData(Hooks(path));
-        ASSERT_EQ(notifier.Boxes().size(), c.boxes);
+        ASSERT_EQ(notifier.Boxes().size(), c.boxes) << notifier.Boxes().back().text;
         EXPECT_EQ(notifier.Boxes()[0].text, kRestoreQuestion);
         if (c.boxes > 1) {
             EXPECT_EQ(notifier.Boxes()[1].text, std::string(kv::rc::ProgramText("sAP2")));
@@ -403,11 +403,13 @@ TEST_F(PallasRestoreFileTest, OnlyAWholeFileIsWrittenToTheAdapter) {
             EXPECT_EQ(VariableText("Tag"), "PV-101");
             EXPECT_EQ(WireByData().front(), (WireRequest{143, -1}));
         } else {
-            ASSERT_EQ(boxes.size(), 3U) << "the questions and the refusal: " << boxes.back().text;
-            EXPECT_EQ(boxes[2].text.rfind("Failure during load variables:\n", 0), 0U)
-                << boxes[2].text;
+            // A file without the [TYPE] header is warned about as another revision first.
+            ASSERT_EQ(boxes.size(), variant.name == "garbage" ? 4U : 3U)
+                << "the questions and the refusal: " << boxes.back().text;
+            EXPECT_EQ(boxes.back().text.rfind("Failure during load variables:\n", 0), 0U)
+                << boxes.back().text;
             if (variant.name != "garbage") {
-                EXPECT_NE(boxes[2].text.find(path), std::string::npos) << boxes[2].text;
+                EXPECT_NE(boxes.back().text.find(path), std::string::npos) << boxes.back().text;
             }
             EXPECT_EQ(VariableText("Tag"), "DEVICE") << "the variables keep their values";
         }
