@@ -210,6 +210,16 @@ std::string ConsoleFailure(int command, CKvDbException& error, const CmdCtrlBloc
     return ConsoleOutputText();
 }
 
+// A failed step of a series: logged as any failure; the output keeps the steps before it.
+std::string ConsoleSeriesFailure(CKvDbException& error, const CmdCtrlBlock& block) {
+    if (dynamic_cast<CKvHartException*>(&error) != nullptr) {
+        kv::devframework::FrameworkLog(
+            kLogError, "%s", CmdCtrlBlock::GetStatusText(block.m_Status, block.m_RspWord, block.m_Cmd));
+    }
+    error.SetReported(true);
+    return ConsoleOutputText();
+}
+
 void SendSeries(int command, const std::vector<ConsoleStep>& steps, CmdCtrlBlock& block,
                 const LevelConsoleHooks& hooks) {
     CHartDevice* device = CHartDevice::GetInstance(true);
@@ -356,8 +366,10 @@ std::optional<std::string> RunLevelConsoleItem(std::string_view item,
     options.formatResponse = [](const kv::appkit::ConsoleLine&, const CmdCtrlBlock&) {
         return ConsoleOutputText();
     };
-    options.failure = [command](CKvDbException& error, const CmdCtrlBlock& block) {
-        return ConsoleFailure(command, error, block, true);
+    options.failure = [command, &steps](CKvDbException& error, const CmdCtrlBlock& block) {
+        // A series keeps the answers of its steps before the failed one.
+        return steps.empty() ? ConsoleFailure(command, error, block, true)
+                             : ConsoleSeriesFailure(error, block);
     };
     try {
         std::optional<std::string> text = kv::appkit::RunConsoleLine(item, options);

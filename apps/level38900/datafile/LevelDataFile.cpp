@@ -61,8 +61,9 @@ kv::appkit::DeviceBackupOptions LevelBackupOptions() {
 constexpr kv::appkit::RestoreCommand kRestoreCommands[] = {
     {19}, {17}, {6}, {18}, {171, 157}, {171, 242}, {171, 155}, {171, 158}, {171, 1}, {150, 20},
     {150, 21}, {171, 2}, {35}, {203}, {150, 10}};
-// Set by the restore itself.
-constexpr std::string_view kSetByRestore[] = {"Device Mode", "Device InvMode"};
+// Set by the restore itself, or never saved (the password and the build date stay the device's).
+constexpr std::string_view kSetByRestore[] = {"Device Mode", "Device InvMode", "Device Password",
+                                              "BuildDate"};
 
 // A load checks the whole file first and needs every value the restore writes; online, the
 // connected transmitter's identity stays its own.
