@@ -232,7 +232,11 @@ kv::appkit::DeviceBackupOptions PallasBackupOptions(bool forRestore) {
     options.required = kv::appkit::RestoreRequestNames(
         *CHartDevice::GetInstance(true)->GetCurrentCmdMap(), kRestoreCommands, canned,
         kSetByRestore);
-    options.required.emplace_back("TV Units");
+    // Command 53 sends the device variable units the restore takes from "TV Units".
+    if (const CKvHartVariable* units = df::FindDeviceVariable("TV Units", false);
+        units != nullptr && units->IsInitialized()) {
+        options.required.emplace_back("TV Units");
+    }
     return options;
 }
 
