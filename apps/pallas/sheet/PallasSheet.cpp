@@ -336,6 +336,7 @@ std::unique_ptr<kv::appkit::MainSheet> CreatePallasSheet(PallasPages& pages) {
     kv::appkit::SheetOptions options = CommonSheetOptions();
     options.productTitle = names.productTitle;
     options.detachedTrendTitle = names.trendTitle;
+    options.trendHelpTopic = kPallasTrendHelp;
     options.changeMode = [&pages] { pages.ChangeMode(); };
     return std::make_unique<kv::appkit::MainSheet>(QString::fromStdString(g.sheetTitle), pages,
                                                    std::move(options));
