@@ -9,6 +9,9 @@ packages=(
   libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev libcrypt-dev
   xvfb xauth x11vnc openbox
   tshark
+  # Opening the help pages: the desktop's opener that Qt's desktop services start outside a
+  # portal, and the MIME data that tells it a page is HTML.
+  xdg-utils shared-mime-info
 )
 
 missing=()

@@ -6,14 +6,17 @@
 
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "sheet/GlmxSheet.h"
 #include "startup/GlmxGlobals.h"
 #include "startup/GlmxProgram.h"
+#include "ui/DesktopHelp.h"
 #include "ui/QtNotifier.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orlent GLMX"));
     kv::ui::QtNotifier notifier;
+    kv::ui::UseProgramHelp(kv::glmx::kGlmxHelpBook);
     std::string error;
     if (!kv::rc::LoadProgramTexts("glmx", error)) {
         notifier.MessageBox(error, kv::glmx::kProgramTitle, MB_OK | MB_ICONERROR);

@@ -6,14 +6,17 @@
 
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "sheet/Jvp1SheetRoutines.h"
 #include "startup/Jvp1Globals.h"
 #include "startup/Jvp1Program.h"
+#include "ui/DesktopHelp.h"
 #include "ui/QtNotifier.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orlent JVP"));
     kv::ui::QtNotifier notifier;
+    kv::ui::UseProgramHelp(kv::jvp::kJvp1HelpBook);
     std::string error;
     if (!kv::rc::LoadProgramTexts("jvp", error)) {
         notifier.MessageBox(error, kv::jvp::kProgramTitle, MB_OK | MB_ICONERROR);

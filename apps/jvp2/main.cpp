@@ -6,14 +6,17 @@
 
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "sheet/Jvp2SheetRoutines.h"
 #include "startup/Jvp2Globals.h"
 #include "startup/Jvp2Program.h"
+#include "ui/DesktopHelp.h"
 #include "ui/QtNotifier.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orlent JVP2"));
     kv::ui::QtNotifier notifier;
+    kv::ui::UseProgramHelp(kv::jvp2::kJvp2HelpBook);
     std::string error;
     if (!kv::rc::LoadProgramTexts("jvp2", error)) {
         notifier.MessageBox(error, kv::jvp2::kProgramTitle, MB_OK | MB_ICONERROR);

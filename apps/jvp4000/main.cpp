@@ -6,13 +6,16 @@
 
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "sheet/JvpSheet.h"
 #include "startup/JvpProgram.h"
+#include "ui/DesktopHelp.h"
 #include "ui/QtNotifier.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orlent JVp4000"));
     kv::ui::QtNotifier notifier;
+    kv::ui::UseProgramHelp(kv::jvp4000::kJvpHelpBook);
     std::string error;
     if (!kv::rc::LoadProgramTexts("jvptmr", error)) {
         notifier.MessageBox(error, "Orlent JVp4000", MB_OK | MB_ICONERROR);

@@ -6,13 +6,16 @@
 
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "sheet/LevelPages.h"
 #include "startup/LevelProgram.h"
+#include "ui/DesktopHelp.h"
 #include "ui/QtNotifier.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orlent 38900"));
     kv::ui::QtNotifier notifier;
+    kv::ui::UseProgramHelp(kv::level38900::kLevelHelpBook);
     std::string error;
     if (!kv::rc::LoadProgramTexts("38900", error)) {
         notifier.MessageBox(error, "Orlent 38900", MB_OK | MB_ICONERROR);

@@ -6,13 +6,16 @@
 
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "sheet/PallasSheet.h"
 #include "startup/PallasProgram.h"
+#include "ui/DesktopHelp.h"
 #include "ui/QtNotifier.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orlent Pallas"));
     kv::ui::QtNotifier notifier;
+    kv::ui::UseProgramHelp(kv::pallas::kPallasHelpBook);
     std::string error;
     if (!kv::rc::LoadProgramTexts("pallas", error)) {
         notifier.MessageBox(error, "Orlent Pallas", MB_OK | MB_ICONERROR);

@@ -32,12 +32,20 @@ CKvHelp* CKvHelp::Instance(bool create) {
     return instance.get();
 }
 
+std::filesystem::path CKvHelp::ProgramHelpFolder(std::string_view book) {
+    return kv::platform::ProgramFolder() / kHelpFolderName / book;
+}
+
 std::filesystem::path CKvHelp::DefaultHelpFolder() {
-    return kv::platform::ProgramFolder() / kHelpFolderName;
+    return ProgramHelpFolder(kLauncherHelpBook);
 }
 
 void CKvHelp::SetOpenFunction(kv::devframework::OpenFunction open) {
     m_open = std::move(open);
+}
+
+void CKvHelp::SetHelpFolder(std::filesystem::path folder) {
+    m_helpFolder = std::move(folder);
 }
 
 bool CKvHelp::FindHelpFile(int context) {
@@ -61,5 +69,8 @@ void CKvHelp::ShowHelp(int context) {
     if (!m_open || !m_open(m_helpPath)) {
         kv::devframework::FrameworkLog(kLogError, "Could not open the help page %s",
                                        m_helpPath.c_str());
+        kv::platform::GetNotifier().MessageBox(
+            kNoBrowserMessage + m_helpPath + ".\nOpen the page in a web browser yourself.",
+            kv::devframework::RegisteredApplication().productTitle, MB_OK | MB_ICONWARNING);
     }
 }

@@ -90,13 +90,37 @@ TEST_F(CKvHelpTest, AFailedSearchKeepsTheLastPageFound) {
     EXPECT_EQ(m_notifier.Boxes().size(), 2u);
 }
 
-TEST_F(CKvHelpTest, AnOpenerThatFailsShowsNoBox) {
+TEST_F(CKvHelpTest, WhenNoBrowserStartsTheBoxNamesThePage) {
     AddPage("index.html");
     m_openSucceeds = false;
     CKvHelp help = MakeHelp();
     help.ShowHelp(1);
     EXPECT_EQ(m_opened.size(), 1u);
-    EXPECT_TRUE(m_notifier.Boxes().empty());
+    const auto boxes = m_notifier.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind(CKvHelp::kNoBrowserMessage, 0), 0u) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find((HelpFolder() / "index.html").string()), std::string::npos);
+    EXPECT_EQ(boxes[0].caption, "Orlent PALLAS");
+    EXPECT_EQ(boxes[0].type & MB_TYPEMASK, MB_OK);
+}
+
+TEST_F(CKvHelpTest, TwoBooksKeepTheirOwnPagesForTheSameNumber) {
+    // The launcher's topic 18 and a device program's topic 18 are different pages.
+    const std::filesystem::path launcher = HelpFolder() / "orlent";
+    const std::filesystem::path level = HelpFolder() / "orlent-38900";
+    for (const auto& folder : {launcher, level}) {
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "18.html") << "<html></html>";
+    }
+    CKvHelp help = MakeHelp();
+    help.SetHelpFolder(level);
+    help.ShowHelp(18);
+    help.SetHelpFolder(launcher);
+    help.ShowHelp(18);
+    ASSERT_EQ(m_opened.size(), 2u);
+    EXPECT_EQ(m_opened[0], (level / "18.html").string());
+    EXPECT_EQ(m_opened[1], (launcher / "18.html").string());
+    EXPECT_EQ(help.HelpFolder(), launcher);
 }
 
 TEST(CKvHelpInstanceTest, OneObjectMadeOnFirstUseInTheProgramsHelpFolder) {
@@ -105,7 +129,10 @@ TEST(CKvHelpInstanceTest, OneObjectMadeOnFirstUseInTheProgramsHelpFolder) {
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(CKvHelp::Instance(false), help);
     EXPECT_EQ(CKvHelp::Instance(), help);
-    EXPECT_EQ(CKvHelp::DefaultHelpFolder(), kv::platform::ProgramFolder() / "Help");
+    EXPECT_EQ(CKvHelp::DefaultHelpFolder(), kv::platform::ProgramFolder() / "Help" / "orlent");
+    EXPECT_EQ(help->HelpFolder(), CKvHelp::DefaultHelpFolder());
+    EXPECT_EQ(CKvHelp::ProgramHelpFolder("orlent-pallas"),
+              kv::platform::ProgramFolder() / "Help" / "orlent-pallas");
 }
 
 }  // namespace

@@ -441,6 +441,12 @@ void PropertySheet::HandleCloseRequest(int code) {
 }
 
 void PropertySheet::keyPressEvent(QKeyEvent* event) {
+    // F1 that no control of the window took asks for the same help as the Help button.
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        RunGuarded("F1", [this] { OnHelp(); });
+        return;
+    }
     const bool enter = IsEnterKey(event->key());
     if (!enter && event->key() != Qt::Key_Escape) {
         QDialog::keyPressEvent(event);

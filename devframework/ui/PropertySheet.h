@@ -4,7 +4,8 @@
 // the current page's OnKillActive first and stays when it refuses; Apply and OK call OnApply of
 // the modified pages; pages may be added and removed while the sheet runs (added pages go last).
 // Enter and Escape go to the current page, then to OnEnterKey / OnEscapeKey, which a program
-// overrides to decide what the keys do. Every handler runs through the exception boundary.
+// overrides to decide what the keys do. F1 that no control of the window takes calls OnHelp, as
+// the Help button does. Every handler runs through the exception boundary.
 // Derived sheets customise buttons and the button row in OnInitDialog. UI thread only.
 
 #include <QDialog>

@@ -4,7 +4,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTabWidget>
 
 #include "connections/MuxParameters.h"
@@ -107,8 +106,6 @@ void CMainSheet::BuildMenu() {
     about->setObjectName(QStringLiteral("aboutAction"));
     connect(about, &QAction::triggered, this, Guarded("About", [this] { OnAbout(); }));
     m_toolsMenu->setEnabled(!LoginPagePresent());
-    auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
-    connect(f1, &QShortcut::activated, this, Guarded("F1", [this] { OnHelp(); }));
     layout()->setMenuBar(m_menuBar);
 }
 

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -410,7 +411,10 @@ void COptions::accept() {
 }
 
 bool COptions::event(QEvent* event) {
-    if (event->type() == QEvent::WhatsThis) {
+    // F1 that no control took, and the title bar's help, open the Options page.
+    const bool f1 =
+        event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1;
+    if (f1 || event->type() == QEvent::WhatsThis) {
         kv::ui::RunGuarded("Options help", [] { CKvHelp::Instance()->ShowHelp(kHelpTopic); });
         return true;
     }

@@ -31,15 +31,16 @@ struct GlmxPageInfo {
 
 constexpr GlmxPageInfo kGlmxPageInfo[kGlmxPageCount] = {
     {GlmxPage::Monitor, "Monitor", "monitorPage", 76},
-    {GlmxPage::Trend, "Trend", "trendPage", 137},
+    {GlmxPage::Trend, "Trend", "trendPage", kTrendPageHelp},
     {GlmxPage::Configuration, "Configuration", "configurationPage", 17},
     {GlmxPage::Calibration, "Calibration", "calibrationPage", 8},
     {GlmxPage::CalibrationParameters, "Calibration Parameters", "calibrationParametersPage", 9},
     {GlmxPage::CalibrationTools, "Calibration Tools", "calibrationToolsPage", 7},
     {GlmxPage::Diagnostics, "Transmitter Diagnostics", "diagnosticsPage", 43},
     {GlmxPage::ConfigurationDataBase, "Configuration Data Base", "configurationDataBasePage", 16},
-    {GlmxPage::Controller, "Controller", "controllerPage", 34},
-    {GlmxPage::ControllerParameters, "Controller Parameters", "controllerParametersPage", 31},
+    {GlmxPage::Controller, "Controller", "controllerPage", kControllerHelp},
+    {GlmxPage::ControllerParameters, "Controller Parameters", "controllerParametersPage",
+     kControllerParametersHelp},
 };
 
 constexpr std::size_t Index(GlmxPage page) {

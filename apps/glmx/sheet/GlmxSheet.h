@@ -40,8 +40,14 @@ enum class GlmxPage {
 };
 inline constexpr std::size_t kGlmxPageCount = 10;
 
+// The program's help pages: bin/Help/orlent-glmx.
+inline constexpr char kGlmxHelpBook[] = "orlent-glmx";
+
 // Help contexts.
 inline constexpr int kDetachedTrendHelp = 40;
+inline constexpr int kTrendPageHelp = 137;
+inline constexpr int kControllerHelp = 34;
+inline constexpr int kControllerParametersHelp = 31;
 inline constexpr int kOtherPageHelp = 19;
 int GlmxHelpContext(GlmxPage page);
 

@@ -12,6 +12,9 @@
 
 namespace kv::jvp {
 
+// The program's help pages: bin/Help/orlent-jvp.
+inline constexpr char kJvp1HelpBook[] = "orlent-jvp";
+
 // Help contexts of the sheet's pages, the detached trend window and any other page.
 inline constexpr int kMonitorHelp = 227;
 inline constexpr int kTrendHelp = 288;

@@ -24,6 +24,9 @@ inline constexpr int kTransferState = 56;
 // The device settles in manual mode before it is asked for setup mode.
 inline constexpr std::chrono::milliseconds kManualBeforeSetup{5000};
 
+// The program's help pages: bin/Help/orlent-jvp2.
+inline constexpr char kJvp2HelpBook[] = "orlent-jvp2";
+
 // Help topics of the sheet's pages; the detached trend window has the Trend page's.
 inline constexpr int kMonitorHelp = 58;
 inline constexpr int kTrendHelp = 105;

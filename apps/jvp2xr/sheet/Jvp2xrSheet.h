@@ -26,6 +26,9 @@ class MainSheet;
 
 namespace kv::jvp2xr {
 
+// The program's help pages: bin/Help/orlent-jvp2xr.
+inline constexpr char kJvp2xrHelpBook[] = "orlent-jvp2xr";
+
 // Help topics of the sheet's pages.
 inline constexpr int kMonitorHelp = 81;
 inline constexpr int kTrendHelp = 141;

@@ -28,6 +28,9 @@ namespace kv::jvp4000 {
 class CQ2Config;
 class JvpSetupTaskRunner;
 
+// The program's help pages: bin/Help/orlent-jvp4000.
+inline constexpr char kJvpHelpBook[] = "orlent-jvp4000";
+
 // Help topics of the sheet's pages.
 inline constexpr int kMonitorHelp = 40;
 inline constexpr int kTrendHelp = 42;

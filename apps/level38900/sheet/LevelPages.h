@@ -19,6 +19,9 @@ class QMenu;
 
 namespace kv::level38900 {
 
+// The program's help pages: bin/Help/orlent-38900.
+inline constexpr char kLevelHelpBook[] = "orlent-38900";
+
 // Help topics of the pages.
 inline constexpr int kMonitorHelp = 52;
 inline constexpr int kTrendHelp = 114;

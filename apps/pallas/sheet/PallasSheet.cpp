@@ -334,6 +334,7 @@ std::unique_ptr<kv::appkit::MainSheet> CreatePallasSheet(PallasPages& pages) {
     // The status row holds the lamp, the status text, Exit and Help: the adapter has no device
     // mode to change (its command 135 writes the wired sub-device scan settings), so the sheet
     // offers no mode button.
+    options.trendHelpTopic = kPallasTrendHelp;
     return std::make_unique<kv::appkit::MainSheet>(QString::fromStdString(g.sheetTitle), pages,
                                                    std::move(options));
 }

@@ -38,8 +38,13 @@ DeviceNames NamesForManufacturer(int mfgId);
 // The value of the device variable "MfgID" (0 when there is none).
 int DeviceMfgId();
 
+// The program's help pages: bin/Help/orlent-pallas.
+inline constexpr char kPallasHelpBook[] = "orlent-pallas";
+
 // Help topics of the pages.
 inline constexpr int kOverviewHelp = 22;
+// The trend page and its detached window.
+inline constexpr int kPallasTrendHelp = 27;
 inline constexpr int kMaintenanceHelp = 20;
 inline constexpr int kStatusHelp = 24;
 inline constexpr int kCommunicationHelp = 6;

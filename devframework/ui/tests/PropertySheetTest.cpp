@@ -58,6 +58,7 @@ protected:
         Note("enter");
         return takeEnter;
     }
+    void OnHelp() override { Note("help"); }
 
 private:
     void Note(const char* call) { m_log.push_back(objectName().toStdString() + ":" + call); }
@@ -270,6 +271,22 @@ TEST_F(PropertySheetTest, EnterAndEscapeGoToThePageThenToTheSheet) {
                                            log.begin() + std::min(log.size(), c.wantLog.size())),
                   c.wantLog);
     }
+}
+
+TEST_F(PropertySheetTest, F1InAControlAsksTheActivePageForHelpAsTheHelpButtonDoes) {
+    Add("A");
+    RecordingPage* b = Add("B");
+    sheet.Create();
+    ClickTab(1);
+    log.clear();
+
+    QTest::keyClick(b->Edit(), Qt::Key_F1);
+    EXPECT_EQ(log, Log{"B:help"});
+    QTest::keyClick(b->Edit(), Qt::Key_F1, Qt::ShiftModifier);  // not the help key
+    EXPECT_EQ(log, Log{"B:help"});
+    sheet.GetButton(PropertySheet::Button::Help)->click();
+    EXPECT_EQ(log, (Log{"B:help", "B:help"}));
+    EXPECT_TRUE(sheet.isVisible());
 }
 
 TEST_F(PropertySheetTest, AnExceptionInOnKillActiveIsReportedAndThePageStays) {

@@ -11,9 +11,15 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "LauncherUiSupport.h"
 #include "kv/platform/ProfileFile.h"
+#include "settings/CKvHelp.h"
+#include "settings/DesktopOpen.h"
 
 namespace kv::launcher {
 namespace {
@@ -49,6 +55,22 @@ TEST(COptionsTest, OpensWithTheSettingsAndClosesTheLaunchersPort) {
               QStringLiteral("MTL-Cornerstone"));
     dialog.show();
     SaveShot(dialog, QStringLiteral("options-modem"));
+}
+
+TEST(COptionsTest, F1InAFieldOpensTheOptionsPageOfTheLaunchersBook) {
+    LauncherUiEnvironment env;
+    COptions dialog(env.settings, *env.server, nullptr, kPorts);
+    std::vector<std::string> opened;
+    CKvHelp::Instance()->SetOpenFunction([&opened](const std::string& page) {
+        opened.push_back(page);
+        return true;
+    });
+    QTest::keyClick(Child<QLineEdit>(dialog, "specificEdit"), Qt::Key_F1);
+    CKvHelp::Instance()->SetOpenFunction(kv::devframework::OpenWithDesktop);
+    const std::filesystem::path page =
+        CKvHelp::DefaultHelpFolder() / (std::to_string(COptions::kHelpTopic) + ".html");
+    EXPECT_EQ(opened, std::vector<std::string>{page.string()});
+    EXPECT_TRUE(std::filesystem::is_regular_file(page));
 }
 
 TEST(COptionsTest, PortListSelectsByExactName) {

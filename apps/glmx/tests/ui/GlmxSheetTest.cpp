@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "GlmxShots.h"
+#include "HelpOpenerStandIn.h"
 #include "RecordingHartServer.h"
 #include "ScratchEnvironment.h"
 #include "helpers/UnitsCode.h"
@@ -694,6 +697,35 @@ TEST_F(GlmxSheetTest, HelpUsesThePagesContextAndFortyInTheDetachedWindow) {
     EXPECT_EQ(pages.HelpTopic(nullptr), kDetachedTrendHelp);
     pages.trend.windowActive = false;
     EXPECT_EQ(pages.HelpTopic(nullptr), kOtherPageHelp);
+}
+
+TEST_F(GlmxSheetTest, F1OnEveryPageAsksTheOpenerForThatPageOfTheProgramsOwnBook) {
+    kv::appkit::test::HelpOpenerStandIn help(kGlmxHelpBook);
+    GlmxSheetTestPages pages;
+    GlmxSheet sheet(QStringLiteral("Orlent GLMX - "), pages);  // the program's own help
+    sheet.Create();
+    sheet.AddPages();
+    sheet.AddControllerPages();
+    const GlmxPage every[] = {GlmxPage::Monitor,
+                              GlmxPage::Trend,
+                              GlmxPage::Configuration,
+                              GlmxPage::Calibration,
+                              GlmxPage::CalibrationParameters,
+                              GlmxPage::CalibrationTools,
+                              GlmxPage::Diagnostics,
+                              GlmxPage::ConfigurationDataBase,
+                              GlmxPage::Controller,
+                              GlmxPage::ControllerParameters};
+    for (const GlmxPage page : every) {
+        const int context = GlmxHelpContext(page);
+        SCOPED_TRACE(context);
+        ASSERT_TRUE(sheet.SetActivePage(pages.Page(page)));
+        help.Clear();
+        QTest::keyClick(pages.Page(page), Qt::Key_F1);
+        ASSERT_EQ(help.Opened().size(), 1u);
+        EXPECT_EQ(help.Opened()[0], help.PageOf(context).string());
+        EXPECT_TRUE(std::filesystem::is_regular_file(help.PageOf(context)));
+    }
 }
 
 TEST_F(GlmxSheetTest, DetachTwiceDetachesOnce) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "HelpOpenerStandIn.h"
 #include "Screenshots.h"
 #include "dialogs/CChangeModeDlg.h"
 #include "dialogs/CDevicePictureDlg.h"
@@ -132,6 +133,20 @@ TEST_F(Jvp1SheetTest, HelpOpensTheContextOfTheActivePage) {
         sheet->ShowSheetHelp();
     }
     EXPECT_EQ(contexts, (std::vector<int>{227, 288, 176, 180, 172, 174, 158, 198, 277, 168}));
+}
+
+TEST_F(Jvp1SheetTest, F1OnEveryPageAsksTheOpenerForThatPageOfTheProgramsOwnBook) {
+    kv::appkit::test::HelpOpenerStandIn help(kJvp1HelpBook);
+    Jvp1().derived.g_ControllerOn = 1;
+    SetBoundValue<std::uint8_t>("CtrlEnable", 1);
+    Jvp1SheetTestPages pages;
+    auto sheet = CreateJvp1Sheet(pages);  // the program's own help, as it runs
+    sheet->Create();
+    pages.Routines()->AddPages();
+    kv::appkit::test::ExpectF1OnEveryTabOpensItsPage(
+        *sheet, help,
+        {kMonitorHelp, kTrendHelp, kControllerHelp, kControllerSettingsHelp, kConfigureHelp,
+         kControllerConfigHelp, kCalibrateHelp, kDiagnosticsHelp, kStatusHelp, kCheckHelp});
 }
 
 struct Jvp1ExitCase {

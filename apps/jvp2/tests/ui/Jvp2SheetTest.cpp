@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "HelpOpenerStandIn.h"
 #include "Jvp2SheetFakes.h"
 #include "RecordingHartServer.h"
 #include "Screenshots.h"
@@ -233,6 +234,20 @@ TEST_F(Jvp2SheetTest, TheMonitorsFailedConnectClosesWithoutAQuestion) {
     sheet->HandleCloseRequest(kv::appkit::MainSheet::kConnectFailed);
     EXPECT_TRUE(m_notifier.Boxes().empty());
     EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(Jvp2SheetTest, F1OnEveryPageAsksTheOpenerForThatPageOfTheProgramsOwnBook) {
+    kv::appkit::test::HelpOpenerStandIn help(kJvp2HelpBook);
+    Jvp2SheetContext context = m_program.Context(m_pages);
+    context.showHelp = ProgramSheetContext().showHelp;  // the program's own help, as it runs
+    auto sheet = CreateJvp2Sheet(m_pages, context);
+    ASSERT_NE(sheet, nullptr);
+    sheet->Create();
+    sheet->AddRemainingPages();
+    kv::appkit::test::ExpectF1OnEveryTabOpensItsPage(
+        *sheet, help,
+        {kMonitorHelp, kTrendHelp, kConfigureHelp, kCalibrateHelp, kDiagnosticsHelp, kStatusHelp,
+         kCheckHelp});
 }
 
 TEST_F(Jvp2SheetTest, HelpFollowsTheActivePageAndTheDetachedTrendWindow) {

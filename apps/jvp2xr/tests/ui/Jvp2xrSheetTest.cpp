@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QAction>
 #include <QPushButton>
 #include <cstring>
 #include <memory>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "HelpOpenerStandIn.h"
 #include "RecordingHartServer.h"
 #include "Screenshots.h"
 #include "io/ProcessHartIO.h"
@@ -338,6 +339,19 @@ TEST_F(Jvp2xrSheetTest, HelpOpensTheTopicOfTheActivePage) {
     }
     EXPECT_EQ(topics, std::vector<int>(std::begin(expected), std::end(expected)));
     EXPECT_EQ(std::vector<int>({81, 141, 35, 15, 53, 124, 28}), topics);
+}
+
+TEST_F(Jvp2xrSheetTest, F1OnEveryPageAsksTheOpenerForThatPageOfTheProgramsOwnBook) {
+    kv::appkit::test::HelpOpenerStandIn help(kJvp2xrHelpBook);
+    Jvp2xr().diagOptionLevel = 2;
+    Jvp2xrSheetTestPages pages;
+    auto sheet = CreateJvp2xrSheet(pages);  // the program's own help, as it runs
+    sheet->Create();
+    pages.Sheet()->AddRemainingPages();
+    kv::appkit::test::ExpectF1OnEveryTabOpensItsPage(
+        *sheet, help,
+        {kMonitorHelp, kTrendHelp, kConfigureHelp, kCalibrateHelp, kDiagnosticsHelp, kStatusHelp,
+         kCheckHelp});
 }
 
 TEST_F(Jvp2xrSheetTest, FirmwareInfoIsGreyedOffline) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "HelpOpenerStandIn.h"
 #include "JvpTestSupport.h"
 #include "RecordingHartServer.h"
 #include "Screenshots.h"
@@ -161,6 +162,17 @@ TEST_F(JvpSheetTest, HelpShowsTheTopicOfTheActivePageAndOfTheDetachedTrend) {
     EXPECT_EQ(kv::appkit::DetachedTrend(), detached);
     EXPECT_EQ(sheet->GetPageCount(), 5);
     EXPECT_EQ(detached->windowTitle().toStdString(), "JVp4000 Trend");
+}
+
+TEST_F(JvpSheetTest, F1OnEveryPageAsksTheOpenerForThatPageOfTheProgramsOwnBook) {
+    kv::appkit::test::HelpOpenerStandIn help(kJvpHelpBook);
+    JvpPages pages;
+    auto sheet = CreateJvpSheet(pages);  // the program's own help, as it runs
+    sheet->Create();
+    pages.Sheet()->AddRemainingPages();
+    kv::appkit::test::ExpectF1OnEveryTabOpensItsPage(
+        *sheet, help,
+        {kMonitorHelp, kTrendHelp, kConfigureHelp, kCalibrateHelp, kStatusHelp, kCheckHelp});
 }
 
 struct JvpExitCase {

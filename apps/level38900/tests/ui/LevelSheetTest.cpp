@@ -16,10 +16,13 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "HelpOpenerStandIn.h"
 #include "Screenshots.h"
 #include "device/CHartDevice.h"
 #include "io/CHartIoLink.h"
@@ -292,6 +295,44 @@ TEST_F(LevelSheetTest, HelpFollowsTheActivePageAndTheStatusPagesTab) {
     topics.clear();
     sheet->MenuBar()->actions().at(1)->menu()->actions().at(0)->trigger();
     EXPECT_EQ(topics, std::vector<int>{kSheetHelp});
+}
+
+TEST_F(LevelSheetTest, F1OnEveryPageAsksTheOpenerForThatPageOfTheProgramsOwnBook) {
+    struct F1Case {
+        const char* name;
+        LevelPage page;
+        int tab;
+        int topic;
+    };
+    const F1Case cases[] = {
+        {"trend", LevelPage::Trend, 0, kTrendHelp},
+        {"basic", LevelPage::BasicSetup, 0, kBasicSetupHelp},
+        {"advanced", LevelPage::AdvancedSetup, 0, kAdvancedSetupHelp},
+        {"controllerSetup", LevelPage::ControllerSetup, 0, kControllerSetupHelp},
+        {"diagnostics", LevelPage::Diagnostics, 0, kDiagnosticsHelp},
+        {"check", LevelPage::Check, 0, kCheckHelp},
+        {"controllerMonitor", LevelPage::ControllerMonitor, 0, kControllerMonitorHelp},
+        {"statusTab0", LevelPage::Status, 0, 2},
+        {"statusTab3", LevelPage::Status, 3, 105},
+        {"statusTabNone", LevelPage::Status, -1, kOtherStatusTabHelp},
+    };
+    kv::appkit::test::HelpOpenerStandIn help(kLevelHelpBook);
+    InstallRecordingPages();
+    kv::appkit::SheetOptions options = Options();
+    options.showHelp = LevelSheetOptions().showHelp;  // the program's own help, as it runs
+    LevelSheet sheet("Orlent 38900 - ", *pagesHolder, parts, std::move(options));
+    sheet.SetControllerFlag(1);
+    sheet.Create();
+    for (const F1Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recording(c.page).tab = c.tab;
+        ASSERT_TRUE(sheet.SetActivePage(pages().Page(c.page)));
+        help.Clear();
+        QTest::keyClick(pages().Page(c.page), Qt::Key_F1);
+        ASSERT_EQ(help.Opened().size(), 1u);
+        EXPECT_EQ(help.Opened()[0], help.PageOf(c.topic).string());
+        EXPECT_TRUE(std::filesystem::is_regular_file(help.PageOf(c.topic)));
+    }
 }
 
 TEST_F(LevelSheetTest, TheToolsMenuHoldsTheSheetsCommandsThenTheActivePagesOwn) {

@@ -7,16 +7,19 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 
+#include "HelpOpenerStandIn.h"
 #include "PallasUiSupport.h"
 #include "RecordingHartServer.h"
 #include "Screenshots.h"
 #include "device/CHartDevice.h"
 #include "io/ProcessHartIO.h"
-#include "settings/ApplicationRegistry.h"
 #include "kv/platform/Notifier.h"
+#include "settings/ApplicationRegistry.h"
 #include "sheet/MainSheet.h"
 #include "startup/PallasGlobals.h"
 #include "trend/CQ2TrendDetached.h"
@@ -128,6 +131,29 @@ TEST(PallasSheetAbortTest, YesWorksOfflineUnderTheTitleWithTheTag) {
         EXPECT_EQ(server->CallTexts().size(), 2U);
     }
     kv::devframework::SetProcessHartIO(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CHartDevice::DestroyInstance();
+}
+
+// F1 on the Overview, the page the program opens on, asks for its page of the program's own book.
+TEST(PallasSheetHelpTest, F1OnTheOverviewAsksTheOpenerForItsPageOfTheProgramsOwnBook) {
+    kv::platform::ScriptedNotifier notifier;
+    ResetPallas();
+    test::LoadOfflinePallasDevice();
+    test::SetDeviceByte("MfgID", 101);
+    Pallas().offlineMode = 1;
+    {
+        kv::appkit::test::HelpOpenerStandIn help(kPallasHelpBook);
+        PallasPages pages;
+        auto sheet = CreatePallasSheet(pages);
+        sheet->Create();
+        ASSERT_EQ(sheet->GetActivePage(), pages.OverviewPage());
+        QTest::keyClick(pages.OverviewPage(), Qt::Key_F1);
+        ASSERT_EQ(help.Opened().size(), 1u);
+        EXPECT_EQ(help.Opened()[0], help.PageOf(kOverviewHelp).string());
+        EXPECT_TRUE(std::filesystem::is_regular_file(help.PageOf(kOverviewHelp)));
+        EXPECT_TRUE(notifier.Boxes().empty());
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     CHartDevice::DestroyInstance();
 }
