@@ -5,8 +5,6 @@
 #include <fstream>
 #include <string_view>
 
-#include "kv/platform/ProfileFile.h"
-
 namespace kv::launcher {
 namespace {
 
@@ -146,10 +144,15 @@ std::string ListFileProblemText(std::string_view lead, const std::filesystem::pa
 }
 
 bool WriteDeviceListFile(const std::filesystem::path& path, const DeviceList& list) {
-    // Beside the old file and renamed over it: a failed write leaves the old list whole.
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        return false;
+    }
     const std::vector<std::uint8_t> bytes = DeviceListFileBytes(list.Rows());
-    return kv::platform::ReplaceFileContent(
-        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    return !file.fail();
 }
 
 }  // namespace kv::launcher

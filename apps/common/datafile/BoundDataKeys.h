@@ -42,14 +42,6 @@ void PutBoundFieldText(std::span<std::uint8_t> slot, const std::string& text);
 std::string HartDateValue(std::span<const std::uint8_t> date);
 void PutHartDateValue(std::span<std::uint8_t> date, const std::string& text);
 
-// The value checks of the rows below: a HART date "ddmmyyyy"; a response time in seconds that
-// fits the device's tenths.
-bool HartDateText(std::string_view text);
-bool TenthsValue(std::string_view text);
-bool Low24Value(std::string_view text);
-// The keys of the three signature records (ReadSignatureRecords) with their checks.
-std::span<const DataKeyRule> SignatureRecordRules();
-
 template <class Context>
 struct BoundKeys {
     using Key = DataKey<Context>;
@@ -120,11 +112,11 @@ struct BoundKeys {
 
     template <BoundName N, class T>
     static constexpr Key Int(const char* key) {
-        return {key, &WriteInt<N, T>, &ReadInt<N, T>, "", &IntegerValue<T>};
+        return {key, &WriteInt<N, T>, &ReadInt<N, T>};
     }
     template <BoundName N>
     static constexpr Key Real(const char* key) {
-        return {key, &WriteReal<N>, &ReadReal<N>, "", &RealNumberValue};
+        return {key, &WriteReal<N>, &ReadReal<N>};
     }
     template <BoundName N>
     static constexpr Key Text(const char* key, const char* absent = "") {
@@ -132,15 +124,15 @@ struct BoundKeys {
     }
     template <BoundName N>
     static constexpr Key Date(const char* key) {
-        return {key, &WriteDate<N>, &ReadDate<N>, "", &HartDateText};
+        return {key, &WriteDate<N>, &ReadDate<N>};
     }
     template <BoundName N>
     static constexpr Key Low24(const char* key) {
-        return {key, &WriteLow24<N>, &ReadLow24<N>, "", &Low24Value};
+        return {key, &WriteLow24<N>, &ReadLow24<N>};
     }
     template <BoundName N>
     static constexpr Key Tenths(const char* key) {
-        return {key, &WriteTenths<N>, &ReadTenths<N>, "", &TenthsValue};
+        return {key, &WriteTenths<N>, &ReadTenths<N>};
     }
 
     // The signature records' rows: written from the records, read by ReadSignatureRecords.

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <fstream>
 
-#include "datafile/FileReplacement.h"
-#include "datafile/KeyedDataFile.h"
 #include "kv/platform/Notifier.h"
 
 namespace kv::appkit {
@@ -60,13 +58,11 @@ bool SaveFile(const std::string& path, const NvmBackupOptions& options,
         values.identityTag = identity->tag;
     }
     const std::vector<std::uint8_t> bytes = NvmFileBytes(values, image);
-    try {
-        WriteWholeFile(std::filesystem::absolute(path),
-                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    } catch (const DataFileWriteError&) {
-        return false;  // the old file stays whole
-    }
-    return true;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
 }
 
 }  // namespace
