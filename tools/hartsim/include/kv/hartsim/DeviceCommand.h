@@ -36,7 +36,7 @@ struct CommandRequest {
     std::uint8_t command = 0;
     std::span<const std::uint8_t> data;
     bool primaryMaster = true;
-    std::chrono::steady_clock::time_point now{};  // platform clock
+    std::chrono::steady_clock::time_point now{};  // the devices' clock (DeviceClock())
     std::size_t replyPreambles = 5;               // preambles the line puts before replies
 };
 

@@ -7,7 +7,9 @@
 // the same way.
 //
 // Thread-safe: every method takes the line's lock. The log sink is called without it.
-// Time comes from the platform clock, so tests move it with the fake clock.
+// The line's timings come from the platform clock, the devices' own time from DeviceClock()
+// (the same clock unless a test gives the devices one of their own), so tests move both with
+// the fake clock.
 
 #include <chrono>
 #include <cstddef>
