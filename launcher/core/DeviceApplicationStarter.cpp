@@ -13,6 +13,7 @@
 #include "core/MuxTypeNames.h"
 #include "core/StartedProcesses.h"
 #include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/hartcmds/support/TextFunctions.h"
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/platform/KvComError.h"
 #include "kv/platform/Process.h"
@@ -70,10 +71,9 @@ std::string FindDeviceApplication(const std::filesystem::path& devicesIni,
 
 std::string NoProgramText(std::string_view manufacturer, std::string_view deviceType) {
     const auto trimmed = [](std::string_view s) {
-        while (!s.empty() && s.back() == ' ') {
-            s.remove_suffix(1);
-        }
-        return std::string(s);
+        std::string text(s);
+        ::TrimRight(text);
+        return text;
     };
     return Text(text::kCannotStartApplication) + "\n\n\"" + kDevicesIniFile +
            "\" names no program for the device type \"" + trimmed(deviceType) + "\" of \"" +
