@@ -43,7 +43,7 @@ endif()
 #   computing, so the slower test code costs little. The libraries stay at -O1: GCC's warnings
 #   that follow the data flow (an uninitialised or null value, an overrun) need the optimiser,
 #   and the product code is built with them as errors here. The optimised build of the programs
-#   keeps -O2.
+#   (scripts/run.sh) is CMake's Release type, -O3.
 # - No dynamic-type (vptr) checks in the test code of the sanitizer build: they instrument
 #   every member access and call and make up half of a test unit's compile time. The libraries
 #   keep them, so a wrong downcast or a call on a dead object inside the product is still
