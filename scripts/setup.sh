@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev libcrypt-dev
   xvfb xauth x11vnc openbox
+  # scripts/open-programs.sh finds the programs' windows on the virtual display.
+  xdotool
   tshark
   # Opening the help pages: the desktop's opener that Qt's desktop services start outside a
   # portal, and the MIME data that tells it a page is HTML.

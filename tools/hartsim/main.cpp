@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -148,6 +149,17 @@ std::unique_ptr<Gateway> Configure(LineSimulator& line,
 
 // Reports the started server ready and serves until a stop signal; returns the failure that
 // stopped it, if any.
+// "hartsim: device polling=3 mfr=65 type=CA id=00B201 tag=JVP2XR": what a script needs to start
+// a device program for the device as the launcher would.
+std::string IdentityLine(const DeviceState& device) {
+    constexpr unsigned kIdMask = 0xFFFFFF;
+    char text[96];
+    std::snprintf(text, sizeof text, "hartsim: device polling=%u mfr=%02X type=%02X id=%06X tag=",
+                  unsigned{device.pollingAddress}, unsigned{device.manufacturerId},
+                  unsigned{device.deviceType}, device.deviceId & kIdMask);
+    return text + device.tag;
+}
+
 template <typename Server>
 std::string Serve(Server& server, const std::string& ready, const sigset_t& stopSignals,
                   const std::function<std::string()>& failure) {
@@ -187,6 +199,11 @@ int main(int argc, char** argv) {
         LineSimulator line({options.hartIpPort ? 0 : options.preambles, options.seed});
         gateway = Configure(line, options);
         multiplexers = kv::hartsim::BuildMultiplexers(line, options.muxes);
+        if (options.identities) {
+            for (std::size_t i = 0; i < line.DeviceCount(); ++i) {
+                PrintLine(std::cout, IdentityLine(line.Snapshot(i)));
+            }
+        }
         std::string failure;
         std::mutex failureMutex;  // guards failure
         auto onFailure = [&](const std::string& what) {

@@ -340,7 +340,7 @@ Error Model(Parse& p, std::string_view v) {
     return {};
 }
 
-constexpr std::array<Switch, 18> kSwitches{{
+constexpr std::array<Switch, 19> kSwitches{{
     {"--devices", Takes::Value,
      [](Parse& p, std::string_view v) {
          const auto n = ParseNumber(v, kMaxDevices);
@@ -411,6 +411,11 @@ constexpr std::array<Switch, 18> kSwitches{{
     {"--boot-loader", Takes::Nothing,
      [](Parse& p, std::string_view) {
          p.options.bootLoader = true;
+         return Error();
+     }},
+    {"--identities", Takes::Nothing,
+     [](Parse& p, std::string_view) {
+         p.options.identities = true;
          return Error();
      }},
     {"--help", Takes::Nothing,
@@ -531,6 +536,9 @@ std::string UsageText() {
            "  --seed N                seed for fault rates (default 1)\n"
            "  --second-master MS      another master polls device 0 every MS milliseconds\n"
            "  --log FILE              log every frame (- for standard output)\n"
+           "  --identities            before the readiness line, one line per device of the\n"
+           "                          line: hartsim: device polling=P mfr=MM type=TT id=IIIIII\n"
+           "                          tag=TAG (hexadecimal but the polling address)\n"
            "  --boot-loader           device 0 starts a boot loader on command 129 (sub-command\n"
            "                          2, mode): D, I, M, O, R, P frames on a 64 KiB flash image\n"
            "  --describe FILE         the last --device or --subdevice (or a new device) runs\n"

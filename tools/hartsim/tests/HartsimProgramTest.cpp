@@ -209,6 +209,25 @@ TEST_F(HartsimProgramTest, ServesThePallasModelBesideADefaultDevice) {
     EXPECT_EQ(child.Stop(), 0);
 }
 
+// --identities lists each device of the line, as a script starts the device programs for them,
+// before the readiness line (a script reads up to it); without it the first line is that one.
+TEST_F(HartsimProgramTest, ListsEachDevicesIdentityBeforeTheReadinessLine) {
+    {
+        Child child({"--hartip", "0", "--identities", "--device",
+                     "polling=2,mfr=96,type=17,id=4711,tag=FT-1", "--model", "jvp2xr,polling=3"});
+        EXPECT_EQ(child.FirstLine(), "hartsim: device polling=2 mfr=60 type=11 id=001267 tag=FT-1");
+        const std::string model = child.FirstLine();
+        EXPECT_EQ(model.rfind("hartsim: device polling=3 mfr=65 type=CA id=", 0), 0u) << model;
+        const std::string ready = child.FirstLine();
+        EXPECT_EQ(ready.rfind(kReadyPrefix, 0), 0u) << ready;
+        EXPECT_EQ(child.Stop(), 0);
+    }
+    Child plain({"--hartip", "0", "--device", "polling=2"});
+    const std::string ready = plain.FirstLine();
+    EXPECT_EQ(ready.rfind(kReadyPrefix, 0), 0u) << ready;
+    EXPECT_EQ(plain.Stop(), 0);
+}
+
 TEST_F(HartsimProgramTest, ListsAPallasBehindAGatewayWithItsExpandedType) {
     Child child({"--hartip", "0", "--gateway", "delay=0", "--subdevice", "model=pallas"});
     auto client = Connect(child);

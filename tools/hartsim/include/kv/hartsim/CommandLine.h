@@ -53,6 +53,8 @@ struct SimulatorOptions {
     std::vector<MuxLayout> muxes;  // --mux: the line's devices are these multiplexers
     // --boot-loader: device 0 starts a boot loader (a flash image) on command 129.
     bool bootLoader = false;
+    // --identities: each device of the line is listed before the readiness line.
+    bool identities = false;
     bool help = false;
 };
 
