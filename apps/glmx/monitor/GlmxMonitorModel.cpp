@@ -1,8 +1,10 @@
 #include "monitor/GlmxMonitorModel.h"
 
 #include <cstring>
+#include <functional>
 #include <utility>
 
+#include "connections/MuxParameters.h"
 #include "hart/HartStatusText.h"
 #include "hart/TableCommand.h"
 #include "helpers/UnitsCode.h"
@@ -168,6 +170,11 @@ bool GlmxMonitorModel::OnInitDialog() {
     if (!IsOffline() && !Connect()) {
         return false;
     }
+    if (!IsOffline()) {
+        m_return.SetIdentity({Bound<std::uint8_t>("MfgID"), Bound<std::uint8_t>("DeviceType"),
+                              static_cast<std::uint32_t>(Bound<std::int32_t>("DeviceID")) &
+                                  kv::devframework::kDeviceIdMask});
+    }
     if (Bound<std::uint8_t>("MfgID") != kGlmxMfgId ||
         Bound<std::uint8_t>("DeviceType") != kGlmxDeviceType) {
         Box(std::string(kv::rc::ProgramText("sHC401")));
@@ -213,19 +220,7 @@ void GlmxMonitorModel::ReadConfiguration() {
     BindDeviceParameters(server);
 
     CmdCtrlBlock block(1, 1);
-    for (const int command :
-         {cmd::kReadTag, cmd::kReadTag, cmd::kReadMessage, cmd::kReadAssembly}) {
-        SendWaited(command, block);
-    }
-    PostProcessCommandData(cmd::kReadAssembly);
-    ShowIdentity();
-    for (const int command : {cmd::kReadVariables, 138, 132}) {
-        SendWaited(command, block);
-    }
-    ReadControllerOption();
-    for (const int command : {140, 142, 134, 136, 152, cmd::kReadOutputInfo, 200, 202, 170, 204}) {
-        SendWaited(command, block);
-    }
+    (void)ReadDeviceValues(block);
     m_view.AddPages();
 
     SendWaited(cmd::kReadMode, block);
@@ -262,30 +257,70 @@ void GlmxMonitorModel::ReadConfiguration() {
     m_view.ShowDevicePicture(kDevicePictureBitmap);
 }
 
-void GlmxMonitorModel::ReadControllerOption() {
+bool GlmxMonitorModel::ReadDeviceValues(CmdCtrlBlock& block) {
+    bool answered = true;
+    const auto send = [&block, &answered](int command) {
+        SendWaited(command, block);
+        answered = answered && block.m_Status == kBlockAnswered;
+    };
+    for (const int command :
+         {cmd::kReadTag, cmd::kReadTag, cmd::kReadMessage, cmd::kReadAssembly}) {
+        send(command);
+    }
+    PostProcessCommandData(cmd::kReadAssembly);
+    ShowIdentity();
+    for (const int command : {cmd::kReadVariables, 138, 132}) {
+        send(command);
+    }
+    ReadControllerOption(send);
+    for (const int command : {140, 142, 134, 136, 152, cmd::kReadOutputInfo, 200, 202, 170, 204}) {
+        send(command);
+    }
+    return answered;
+}
+
+void GlmxMonitorModel::ReadControllerOption(const std::function<void(int)>& send) {
     GlmxGlobals& g = Glmx();
     g.controllerPresent = false;
     g.controllerEnabled = false;
     if (Bound<std::uint8_t>("HWRev") < kControllerHardware) {
         return;
     }
-    CmdCtrlBlock block(1, 1);
     if (!IsOffline()) {
         SetBound<std::int16_t>("Address", kControllerOptionAddress);
-        SendWaited(cmd::kReadMemory, block);
+        send(cmd::kReadMemory);
         if (BoundBytes("Data24")[0] == 0) {
             return;
         }
     }
     g.controllerPresent = true;
     g.controllerEnabled = (Bound<std::uint8_t>("ConfigFlag1") & kControllerOnBit) != 0;
-    SendWaited(cmd::kReadPid, block);
+    send(cmd::kReadPid);
     PostProcessCommandData(cmd::kReadPid);
-    SendWaited(cmd::kReadControllerLimits, block);
+    send(cmd::kReadControllerLimits);
     PostProcessCommandData(cmd::kReadControllerLimits);
     for (const int command : {188, 180, 182}) {
-        SendWaited(command, block);
+        send(command);
     }
+}
+
+bool GlmxMonitorModel::TakeReturnedDevice() {
+    if (!m_return.CheckReturn(kv::appkit::RequireServer())) {
+        return false;
+    }
+    // The transmitter may have restarted with other values: its configuration is read again,
+    // quietly (a line that fails again keeps Communication Lost), before the Monitor shows its
+    // mode and values.
+    CmdCtrlBlock block(1, 0);
+    if (!ReadDeviceValues(block)) {
+        return false;
+    }
+    ShowLevelScale("(" + LevelUnits() + ")");
+    if (Glmx().controllerEnabled) {
+        m_view.RefreshControllerPages();
+    }
+    m_return.Back();
+    return true;
 }
 
 bool GlmxMonitorModel::ShowIdentity() {
@@ -337,7 +372,7 @@ void GlmxMonitorModel::OnTimer() {
             return;
         }
     }
-    if (status == kBlockAnswered && !m_firstTick) {
+    if (status == kBlockAnswered && !m_firstTick && !m_return.IsLost()) {
         ShowPoll();
     }
     SendNoWait(cmd::kReadVariables, m_pollBlock);
@@ -374,6 +409,16 @@ int GlmxMonitorModel::WatchMode() {
     if (m_timeouts.Count(status)) {
         SetBound<std::uint8_t>("Mode", kNoCommMode);
         SetDeviceModePages(kNoCommMode);
+        if (!m_return.IsLost()) {
+            m_return.SetLost();
+            m_view.ClearReadouts();
+        }
+    }
+    if (m_return.IsLost() && (status != kBlockAnswered || !TakeReturnedDevice())) {
+        // Nothing of what answers is shown until it is the transmitter again, read again.
+        SetBound<std::uint8_t>("Mode", kNoCommMode);
+        SendNoWait(cmd::kReadMode, m_modeBlock);
+        return m_modeBlock.Status() == kBlockServerBusy ? 0 : 1;
     }
     SendNoWait(cmd::kReadMode, m_modeBlock);
     const int result = m_modeBlock.Status() == kBlockServerBusy ? 0 : 1;

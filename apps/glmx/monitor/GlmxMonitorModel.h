@@ -12,11 +12,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "hart/LineReturn.h"
 #include "hart/NoWaitBlock.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "positioner/PositionerMonitor.h"
@@ -105,6 +107,9 @@ public:
     virtual void SetLevelScale(const GlmxLevelScale& scale) = 0;
     // The poll's level and loop current (mA); the scale's pointer follows the level.
     virtual void ShowReadouts(float level, float signal) = 0;
+    // Communication is lost: the level, the loop current and the status text go blank (nothing
+    // stays on show as if it were live).
+    virtual void ClearReadouts() = 0;
     virtual void ShowDevicePicture(int bitmapId) = 0;
     virtual void SetTimer(int id, std::chrono::milliseconds period) = 0;
     virtual void KillTimer(int id) = 0;
@@ -170,6 +175,8 @@ public:
     int LastMode() const { return m_lastMode; }
     int LostDeviceLimit() const { return m_timeouts.Limit(); }
     int TimeoutCount() const { return m_timeouts.Timeouts(); }
+    // Communication Lost was shown and the transmitter has not been read again since.
+    bool LineLost() const { return m_return.IsLost(); }
     // The statuses of the no-wait poll and mode reads (0 while one is under way).
     std::int32_t PollStatus() { return m_pollBlock.Status(); }
     std::int32_t ModeStatus() { return m_modeBlock.Status(); }
@@ -177,7 +184,15 @@ public:
 private:
     bool Connect();
     void ReadConfiguration();
-    void ReadControllerOption();
+    // The identity, configuration and controller reads of the start, with `block`; true when
+    // every one was answered.
+    bool ReadDeviceValues(CmdCtrlBlock& block);
+    // The controller option and, when fitted, the controller's reads, each through `send`.
+    void ReadControllerOption(const std::function<void(int)>& send);
+    // The first answered mode read after Communication Lost: connect again, check that the
+    // transmitter is the one the start found, and read its configuration again; false while that
+    // fails (Communication Lost stays shown).
+    bool TakeReturnedDevice();
     void ShowPoll();
     static void SendNoWait(int command, kv::appkit::NoWaitBlock& block);
     struct PageSetMode;
@@ -202,6 +217,7 @@ private:
     bool m_tickBusy = false;
     // Time-outs of the mode read in a row, against the lost-device limit.
     kv::appkit::PollTimeouts m_timeouts;
+    kv::appkit::LineReturn m_return;
 };
 
 }  // namespace kv::glmx

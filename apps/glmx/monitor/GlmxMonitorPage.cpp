@@ -288,6 +288,13 @@ void GlmxMonitorPage::ShowReadouts(float level, float signal) {
     m_scale->SetValue(level);
 }
 
+void GlmxMonitorPage::ClearReadouts() {
+    m_level->clear();
+    m_signal->clear();
+    m_status->clear();
+    m_statusLamp->SetLit(false);
+}
+
 void GlmxMonitorPage::ShowDevicePicture(int bitmapId) {
     m_picture.ShowBitmap(m_picturePlace, bitmapId, 0, 0);
     // The picture is drawn at its own size: its place keeps room for all of it.

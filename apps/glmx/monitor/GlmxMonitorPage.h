@@ -102,6 +102,7 @@ private:
     void ShowStatus(const std::string& text, bool moreStatus) override;
     void SetLevelScale(const GlmxLevelScale& scale) override;
     void ShowReadouts(float level, float signal) override;
+    void ClearReadouts() override;
     void ShowDevicePicture(int bitmapId) override;
     void SetTimer(int id, std::chrono::milliseconds period) override;
     void KillTimer(int id) override;

@@ -53,6 +53,7 @@ public:
         readoutsBound =
             readoutsBound && level == Bound<float>("Level") && signal == Bound<float>("Sig");
     }
+    void ClearReadouts() override { log.push_back("clear readouts"); }
     void ShowDevicePicture(int bitmap) override { picture = bitmap; }
     void SetTimer(int id, std::chrono::milliseconds period) override {
         timerId = id;
@@ -553,6 +554,85 @@ TEST_F(GlmxMonitorModelTest, ALineThatVanishesShowsTheTransmitterLost) {
     });
     EXPECT_TRUE(m_notifier.Boxes().empty());
 }
+
+// The line is lost under the Monitor (nothing answers with the port still open, or the port
+// itself goes as a USB modem pulled out): on the time-out that passes the limit the Monitor shows
+// Communication Lost and blanks its read-outs, and draws nothing while the line stays lost. The
+// transmitter answers again on the same port: the Monitor connects again (command 0), checks that
+// it is the transmitter it started with and reads its configuration again before it shows the
+// mode and the values.
+enum class GlmxLoss { Silent, Pulled };
+
+struct GlmxLossCase {
+    const char* name;
+    GlmxLoss loss;
+};
+
+class GlmxMonitorLineLossTest : public GlmxMonitorModelTest,
+                                public ::testing::WithParamInterface<GlmxLossCase> {};
+
+TEST_P(GlmxMonitorLineLossTest, ShowsTheLossWithinTheLimitAndReadsTheTransmitterAgainOnItsReturn) {
+    const GlmxLoss loss = GetParam().loss;
+    const LineLossKind kind =
+        loss == GlmxLoss::Pulled ? LineLossKind::Pulled : LineLossKind::Silent;
+    // A loaded machine may take many ticks: the server keeps trying each read.
+    constexpr int kMostTicks = 200;
+    ASSERT_NO_FATAL_FAILURE(StartLine());
+    RunProgram([&](IKVHartIO&) {
+        GlmxMonitorModel model(m_view);
+        ASSERT_TRUE(StartMonitor(model));
+        for (int tick = 0; tick < kMostTicks && m_view.readouts == 0; ++tick) {
+            Tick(model);
+        }
+        ASSERT_GT(m_view.readouts, 0);
+        ASSERT_EQ(model.ShownMode(), 3);
+
+        LoseLine(kind);
+        m_view.log.clear();
+        for (int tick = 0; tick < kMostTicks && model.ShownMode() != kNoCommMode; ++tick) {
+            Tick(model);
+        }
+        ASSERT_EQ(model.ShownMode(), kNoCommMode);
+        EXPECT_EQ(model.TimeoutCount(), model.LostDeviceLimit() + 1);
+        EXPECT_EQ(m_view.modes.back(), (GlmxModeLook{"Communication Lost", 0x0000FF, true, false}));
+        EXPECT_TRUE(model.LineLost());
+        EXPECT_EQ(std::count(m_view.log.begin(), m_view.log.end(), "clear readouts"), 1);
+        const int drawn = m_view.readouts;
+        for (int tick = 0; tick < 6; ++tick) {
+            Tick(model);
+        }
+        EXPECT_EQ(m_view.readouts, drawn) << "nothing is drawn while the line is lost";
+
+        ASSERT_NO_FATAL_FAILURE(RestoreLine(kind));
+        ClearWire();
+        for (int tick = 0; tick < kMostTicks && model.ShownMode() != 3; ++tick) {
+            Tick(model);
+        }
+        EXPECT_EQ(model.ShownMode(), 3);
+        EXPECT_EQ(m_view.modes.back().text, "Operating");
+        EXPECT_FALSE(model.LineLost());
+        // Connected again, then the configuration read, all before anything was drawn.
+        EXPECT_EQ(m_view.readouts, drawn);
+        const CommandList heard = Commands();
+        const auto connect = std::find(heard.begin(), heard.end(), 0);
+        ASSERT_NE(connect, heard.end());
+        for (const int read : {13, 12, 16, 138, 140, 204}) {
+            SCOPED_TRACE(read);
+            EXPECT_NE(std::find(connect, heard.end(), read), heard.end());
+        }
+        for (int tick = 0; tick < kMostTicks && m_view.readouts == drawn; ++tick) {
+            Tick(model);
+        }
+        EXPECT_GT(m_view.readouts, drawn);
+        EXPECT_TRUE(m_view.readoutsBound);
+    });
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, GlmxMonitorLineLossTest,
+                         ::testing::Values(GlmxLossCase{"Silent", GlmxLoss::Silent},
+                                           GlmxLossCase{"Pulled", GlmxLoss::Pulled}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- The mode commands ---------------------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include "helpers/CommandRules.h"
 #include "helpers/JvpCodes.h"
 #include "helpers/UnitsCode.h"
+#include "io/CHartIoLinkBase.h"
 #include "io/ProcessHartIO.h"
 #include "kv/hartcmds/support/CKvDbException.h"
 #include "kv/hartcmds/support/CKvHartException.h"
@@ -257,6 +258,10 @@ int MonitorModel::Synchronize() {
         m_view.EndSheet();
         return 1;
     }
+    if (const CHartIoLinkBase* link = CHartDevice::GetInstance(true)->GetIoLink();
+        link != nullptr && g.offlineMode == 0) {
+        m_return.SetIdentity({link->m_MfgID, link->m_DeviceType, link->m_DeviceID});
+    }
     const std::uint8_t hw = kv::pallas::DeviceByte("HWRev");
     const std::uint8_t tx = kv::pallas::DeviceByte("TxRev");
     const std::uint8_t sw = kv::pallas::DeviceByte("SWRev");
@@ -428,13 +433,13 @@ void MonitorModel::OnModeChangeTick() {
     }
     m_pollStatus = block.m_Status;
     m_pollRspWord = block.m_RspWord & kWordMask;
-    if (block.m_Status == kStatusAnswered &&
+    if (block.m_Status == kStatusAnswered && !m_return.IsLost() &&
         ((m_pollRspWord >> kResponseCodeShift) & kStatusByteMask) == 0) {
         RefreshMonitorValues();
     }
     if (CountFailure(block.m_Status)) {
         SetBoundMode(kShowNoComm);
-        ShowDeviceMode(kShowNoComm);
+        ShowNoCommunication();
         m_view.SetTimer(kPollTimer, kPollTick);
         return;
     }
@@ -468,7 +473,7 @@ void MonitorModel::OnPollTick() {
     }
     if (CountFailure(m_pollStatus)) {
         kv::pallas::SetDeviceNumber("Device Mode", kShowNoComm);
-        ShowDeviceMode(kShowNoComm);
+        ShowNoCommunication();
     }
     const auto now = kv::platform::Clock().Now();
     if (m_polledOnce && now - m_lastPoll < kDevicePollPeriod) {
@@ -476,7 +481,8 @@ void MonitorModel::OnPollTick() {
         return;
     }
     const int responseCode = (m_pollRspWord >> kResponseCodeShift) & kStatusByteMask;
-    if (!m_firstTick && m_pollStatus == kStatusAnswered && responseCode == 0) {
+    if (!m_firstTick && !m_return.IsLost() && m_pollStatus == kStatusAnswered &&
+        responseCode == 0) {
         RefreshMonitorValues();
     }
     m_firstTick = false;
@@ -522,7 +528,7 @@ int MonitorModel::PollDeviceMode() {
         ++m_failures;
         if (m_failures > m_failureLimit) {
             SetBoundMode(kShowNoComm);
-            ShowDeviceMode(kShowNoComm);
+            ShowNoCommunication();
         }
     } else if (m_modeStatus != 0 && m_modeStatus != kStatusServerBusy) {
         m_failures = 0;
@@ -540,6 +546,9 @@ int MonitorModel::PollDeviceMode() {
     // A mode read that failed leaves the variables of an earlier answer: no mode is derived
     // from them (it would cover No Communication with the last mode seen).
     if (block.m_Status != kStatusAnswered) {
+        return 1;
+    }
+    if (m_return.IsLost() && !TakeReturnedDevice()) {
         return 1;
     }
     const int deviceMode = kv::pallas::DeviceByte("Device Mode");
@@ -594,6 +603,41 @@ int MonitorModel::PollDeviceMode() {
     }
     m_view.UpdateTrendUnits();
     return 1;
+}
+
+void MonitorModel::ShowNoCommunication() {
+    if (!m_return.IsLost()) {
+        m_return.SetLost();
+        m_view.ClearReadouts();
+    }
+    ShowDeviceMode(kShowNoComm);
+}
+
+bool MonitorModel::TakeReturnedDevice() {
+    IKVHartIO* server = df::ProcessHartIO().Get();
+    if (server == nullptr || !m_return.CheckReturn(*server)) {
+        return false;
+    }
+    // The positioner may have restarted with other values: its identity and configuration are
+    // read again, quietly (a line that fails again keeps No Communication), before the Monitor
+    // shows its mode and values.
+    CHartDevice* device = CHartDevice::GetInstance(true);
+    CmdCtrlBlock block(false, 1, 0);
+    for (const int command : {kReadUniqueId, kReadTag, kReadMessage, kReadAssembly,
+                              kReadWriteProtect, kReadFirmware, kReadMode}) {
+        if (!device->SendHartCmd(command, &block, kMonitorNoSub) ||
+            block.m_Status != kStatusAnswered) {
+            return false;
+        }
+    }
+    for (const int command : {kReadUniqueId, kReadAssembly, kReadFirmware}) {
+        df::PostProcessCommandData(command);
+    }
+    ReadMarginalPower();
+    m_view.ShowDeviceInfo();
+    m_view.ReadConfiguration();
+    m_return.Back();
+    return true;
 }
 
 void MonitorModel::SetManualSetpoint(double percent) {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "hart/LineReturn.h"
+
 namespace kv::appkit {
 struct ProcedureRequest;
 }
@@ -118,6 +120,9 @@ public:
     virtual void Pump() = 0;
     virtual void ShowDeviceInfo() = 0;
     virtual void ShowReadouts(const MonitorReadouts& readouts) = 0;
+    // Communication is lost: the read-outs and the status text go blank (nothing stays on show
+    // as if it were live).
+    virtual void ClearReadouts() = 0;
     virtual void ShowMode(int code, const ModeLook& look) = 0;
     virtual void SetStatusText(const std::string& text) = 0;
     virtual void SetUnitLabel(const std::string& label) = 0;
@@ -177,6 +182,8 @@ public:
     void RefreshMonitorValues();
 
     int DisplayMode() const { return m_displayMode; }
+    // No Communication was shown and the device has not been read again since.
+    bool LineLost() const { return m_return.IsLost(); }
     int FailureCount() const { return m_failures; }
     int FailureLimit() const { return m_failureLimit; }
     bool MarginalPower() const { return m_marginalPower; }
@@ -197,6 +204,12 @@ private:
     bool CountFailure(int status);
     void ReadMarginalPower();
     void ReportLostPoll(int status, int rspWord, int command);
+    // Shows No Communication; the first time the read-outs go blank and the line counts as lost.
+    void ShowNoCommunication();
+    // The first answered mode read after No Communication: connect again, check that the
+    // positioner is the one the start found, and read its identity and configuration again;
+    // false while that fails (No Communication stays shown).
+    bool TakeReturnedDevice();
 
     MonitorView& m_view;
     int m_failureLimit;
@@ -221,6 +234,7 @@ private:
     bool m_polledOnce = false;
     bool m_tickErrorLogged = false;
     SetupWizard* m_runner = nullptr;
+    kv::appkit::LineReturn m_return;
 };
 
 }  // namespace kv::jvp4000

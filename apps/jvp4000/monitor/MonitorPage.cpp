@@ -383,6 +383,15 @@ void MonitorPage::ShowReadouts(const MonitorReadouts& readouts) {
     m_scale->SetPointer(kSignalPointer, readouts.signalSetpointValue);
 }
 
+void MonitorPage::ClearReadouts() {
+    for (QLineEdit* edit :
+         {m_position, m_setpoint, m_signalSetpoint, m_signal, m_pressure, m_pressure2, m_supply}) {
+        edit->clear();
+    }
+    m_status->clear();
+    m_moreStatus->SetLit(false);
+}
+
 void MonitorPage::ShowMode(int /*code*/, const ModeLook& look) {
     if (kv::appkit::SheetHost* sheet = m_sheet(); sheet != nullptr) {
         if (sheet->StatusText() != nullptr) {

@@ -79,6 +79,7 @@ private:
     // MonitorView
     void Pump() override;
     void ShowReadouts(const MonitorReadouts& readouts) override;
+    void ClearReadouts() override;
     void ShowMode(int code, const ModeLook& look) override;
     void SetStatusText(const std::string& text) override;
     void SetUnitLabel(const std::string& label) override;

@@ -9,6 +9,7 @@
 #include "JvpLineFixture.h"
 #include "console/HartConsole.h"
 #include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/hartsim/FaultInjector.h"
 #include "kv/rc/ProgramTexts.h"
 
 namespace kv::jvp4000::jvp_console_test {
@@ -243,6 +244,24 @@ TEST_F(JvpConsoleTest, TheIdentityShiftsTheHardwareRevisionAgainBehindMultiplexe
     EXPECT_EQ(hardwareLine(JvpConsoleResponse(0, block)), "Hardware Revision = 3");
     kv::pallas::Pallas().launch.muxType = 4;
     EXPECT_EQ(hardwareLine(JvpConsoleResponse(0, block)), "Hardware Revision = 25");
+}
+
+// A read on a line that no longer answers says that it failed instead of showing the values read
+// before; once the positioner answers again the read shows its answer.
+TEST_F(JvpConsoleTest, AReadOnALostLineSaysItFailed) {
+    ASSERT_NO_FATAL_FAILURE(StartJvp(false));
+    const std::string read = "003 Read Dynamic Variables";
+    const std::optional<std::string> answered = Run(read);
+    ASSERT_TRUE(answered.has_value());
+    ASSERT_NE(*answered, kv::appkit::kConsoleFailed);
+
+    m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 1.0);
+    EXPECT_EQ(Run(read), std::optional<std::string>(kv::appkit::kConsoleFailed));
+
+    m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 0.0);
+    const std::optional<std::string> again = Run(read);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_NE(*again, kv::appkit::kConsoleFailed);
 }
 
 TEST_F(JvpConsoleTest, ReadIdFromTagWithAnErrorShowsOnlyTheNotFoundText) {

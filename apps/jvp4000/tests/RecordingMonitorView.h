@@ -16,7 +16,11 @@ class RecordingMonitorView final : public MonitorView {
 public:
     void Pump() override {}
     void ShowDeviceInfo() override { calls.push_back("ShowDeviceInfo"); }
-    void ShowReadouts(const MonitorReadouts& r) override { readouts.push_back(r); }
+    void ShowReadouts(const MonitorReadouts& r) override {
+        readouts.push_back(r);
+        calls.push_back("ShowReadouts");
+    }
+    void ClearReadouts() override { calls.push_back("ClearReadouts"); }
     void ShowMode(int code, const ModeLook& look) override {
         modes.push_back(code);
         looks.push_back(look);

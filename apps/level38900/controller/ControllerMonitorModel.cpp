@@ -173,6 +173,7 @@ void ControllerMonitorModel::Initialise() {
     m_initialized = true;
     OnCancelPid();
     ShowAlarmIndicators();
+    TakeStartIdentity(m_return);
 }
 
 void ControllerMonitorModel::OnSetActive() {
@@ -334,8 +335,22 @@ void ControllerMonitorModel::OnLiveValues(int status, int rspWord) {
         return;
     }
     const ControllerBusy busy(m_busy);
+    if (status == kPollAnswered && m_return.IsLost()) {
+        // The first answer after a lost line: nothing shows until the device is known to be the
+        // one the program started with and its configuration has been read again.
+        if (!ReadReturnedLevelDevice(m_return)) {
+            return;
+        }
+        ReadOutputRange(false);
+        m_firstShow = true;
+        ShowControllerValues();
+    }
     CheckDeviceMode(status, rspWord);
-    if (status != kPollAnswered) {
+    if (m_modes.ShownMode() == kModeCommLost && !m_return.IsLost()) {
+        m_return.SetLost();
+        ClearLiveValues();
+    }
+    if (status != kPollAnswered || m_return.IsLost()) {
         return;
     }
     m_view.statusText = HartStatusText(rspWord);
@@ -349,6 +364,22 @@ void ControllerMonitorModel::OnLiveValues(int status, int rspWord) {
     RefreshEntries(DeviceByte("Device Mode"));
     ShowExchanged();
     ShowAlarmIndicators();
+}
+
+void ControllerMonitorModel::ClearLiveValues() {
+    m_view.position.clear();
+    m_view.signal.clear();
+    m_view.signalPercent.clear();
+    m_view.statusText.clear();
+    m_view.statusLamp = false;
+    m_view.levelBar.reset();
+    m_view.outputBar.reset();
+    m_view.lowAlarm.colour.reset();
+    m_view.highAlarm.colour.reset();
+    m_view.outputDraggable = false;
+    m_view.levelDraggable = false;
+    SetEdit(ControllerEdit::Output, std::string());
+    Show();
 }
 
 ControllerMonitorModel::SetpointLimits ControllerMonitorModel::LevelLimits() const {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dialogs/LevelControllerEntry.h"
+#include "hart/LineReturn.h"
 #include "monitor/LevelModeTracker.h"
 
 namespace kv::level38900 {
@@ -177,6 +178,8 @@ public:
     int Mode() const { return m_modes.ShownMode(); }
     int LastMode() const { return m_modes.LastStableMode(); }
     bool NoPendingWrite() const { return m_noPendingWrite; }
+    // Communication Lost was shown and the device has not been read again since.
+    bool LineLost() const { return m_return.IsLost(); }
     bool PointersSettled() const { return m_pointersSettled; }
     float OutputLow() const { return m_outputLow; }
     float OutputHigh() const { return m_outputHigh; }
@@ -202,6 +205,8 @@ private:
     // The device values again (read with `readCommand`) after a write that failed.
     void ShowDeviceValuesAfterFailure(int readCommand);
     bool ChangeMode(std::uint8_t mode, bool toNormal);
+    // Communication is lost: the live values, bars, alarm lamps and status go blank.
+    void ClearLiveValues();
 
     ControllerMonitorHost& m_host;
     ControllerMonitorView m_view;
@@ -216,6 +221,7 @@ private:
     bool m_initialized = false;
     // A mode change or the live refresh runs.
     bool m_busy = false;
+    kv::appkit::LineReturn m_return;
 };
 
 // The top of an edit placed beside a gauge: y = bottom - (height - 18) x fraction - 18, kept

@@ -192,26 +192,16 @@ std::string LevelMonitorModel::UnitsName() const {
     return df::FormatUnitsCode(DeviceByte("PV_Units"));
 }
 
-void LevelMonitorModel::Initialise() {
+void TakeStartIdentity(kv::appkit::LineReturn& lineReturn) {
     if (const CHartIoLinkBase* link = CHartDevice::GetInstance(false)->GetIoLink();
         link != nullptr && !MonitorOffline()) {
-        m_return.SetIdentity({link->m_MfgID, link->m_DeviceType, link->m_DeviceID});
+        lineReturn.SetIdentity({link->m_MfgID, link->m_DeviceType, link->m_DeviceID});
     }
-    StoreLevelPollingAddress();
-    LevelState().firmwareVersion = ReadLevelFirmwareNumber();
-    if (!m_host.TakePageSetChanged()) {
-        ReadAllConfiguration();
-        ReadDeviceState();
-    }
-    m_modes.SetLastStableMode(DeviceByte("Device Mode"));
-    m_unitsText = "(" + UnitsName() + ")";
-    m_host.ShowUnits(m_unitsText);
-    m_host.ShowValues(false);
 }
 
-bool LevelMonitorModel::TakeReturnedDevice() {
+bool ReadReturnedLevelDevice(kv::appkit::LineReturn& lineReturn) {
     const KvComPtr<IKVHartIO> server = df::ProcessHartIO();
-    if (!server || !m_return.CheckReturn(*server)) {
+    if (!server || !lineReturn.CheckReturn(*server)) {
         return false;
     }
     // The device may have restarted with other values: everything is read again, quietly (a
@@ -227,7 +217,28 @@ bool LevelMonitorModel::TakeReturnedDevice() {
         error.SetReported(true);
         return false;
     }
-    m_return.Back();
+    lineReturn.Back();
+    return true;
+}
+
+void LevelMonitorModel::Initialise() {
+    TakeStartIdentity(m_return);
+    StoreLevelPollingAddress();
+    LevelState().firmwareVersion = ReadLevelFirmwareNumber();
+    if (!m_host.TakePageSetChanged()) {
+        ReadAllConfiguration();
+        ReadDeviceState();
+    }
+    m_modes.SetLastStableMode(DeviceByte("Device Mode"));
+    m_unitsText = "(" + UnitsName() + ")";
+    m_host.ShowUnits(m_unitsText);
+    m_host.ShowValues(false);
+}
+
+bool LevelMonitorModel::TakeReturnedDevice() {
+    if (!ReadReturnedLevelDevice(m_return)) {
+        return false;
+    }
     m_unitsText = "(" + UnitsName() + ")";
     m_host.ShowUnits(m_unitsText);
     m_host.ShowValues(false);

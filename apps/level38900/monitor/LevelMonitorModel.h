@@ -67,6 +67,13 @@ public:
     virtual bool TakePageSetChanged() = 0;
 };
 
+// The identity the program's start found (none offline): the one a device that answers again
+// after a lost line must have.
+void TakeStartIdentity(kv::appkit::LineReturn& lineReturn);
+// The first answer after a lost line: connects again, checks the identity and reads the
+// configuration and the mode again, quietly; true when that went through (the line is back).
+bool ReadReturnedLevelDevice(kv::appkit::LineReturn& lineReturn);
+
 class LevelMonitorModel : public LevelModeFunctions {
 public:
     explicit LevelMonitorModel(LevelMonitorHost& host);

@@ -5,19 +5,22 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <future>
-#include <functional>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "ControllerLineFixture.h"
 #include "Level38900Model.h"
 #include "LevelLineFixture.h"
 #include "PallasModel.h"
 #include "PallasWire.h"
 #include "StartupTestSupport.h"
+#include "controller/ControllerMonitorModel.h"
 #include "device/CHartDevice.h"
 #include "kv/hartcmds/support/CKvHartException.h"
 #include "kv/hartio/CmdCtrlBlock.h"
@@ -102,13 +105,8 @@ protected:
     // The commands the device heard since the last clear, a repeated frame (a retry) once.
     std::vector<int> HeardCommands() {
         const std::lock_guard guard(m_framesMutex);
-        std::vector<int> commands;
-        for (std::size_t i = 0; i < m_frames.size(); ++i) {
-            if (i == 0 || !kv::pallas::test::SameRequest(m_frames[i - 1], m_frames[i])) {
-                commands.push_back(kv::pallas::test::DecodeRequest(m_frames[i]).command);
-            }
-        }
-        return commands;
+        return kv::pallas::test::CommandsHeardOnce(
+            m_frames, [](const std::vector<std::uint8_t>& frame) -> const auto& { return frame; });
     }
     void ClearHeard() {
         const std::lock_guard guard(m_framesMutex);
@@ -257,13 +255,19 @@ protected:
         return GetParam().loss == LevelLoss::Pulled ? LineLossKind::Pulled : LineLossKind::Silent;
     }
 
-    // One cycle of the Monitor's poll as its worker runs it (3, then 249, without waiting for the
-    // server, quiet and throwing, ending at the first failure), handed to the Monitor.
-    static void LiveCycle(LevelMonitorModel& model) {
+    // One cycle of the Monitor's poll as its worker runs it (3, then 249, and 2 on the Controller
+    // Monitor, without waiting for the server, quiet and throwing, ending at the first failure),
+    // handed to the Monitor.
+    template <class Model>
+    static void LiveCycle(Model& model) {
         CmdCtrlBlock block(true, 0, 0);
         CHartDevice* device = CHartDevice::GetInstance(false);
+        constexpr bool kController = std::is_same_v<Model, ControllerMonitorModel>;
+        const std::vector<int> commands =
+            kController ? std::vector<int>{kCmdReadPv, kCmdReadModeByte, kCmdReadCurrent}
+                        : std::vector<int>{kCmdReadPv, kCmdReadModeByte};
         try {
-            for (const int command : {kCmdReadPv, kCmdReadModeByte}) {
+            for (const int command : commands) {
                 block.m_Wait = 0;
                 device->SendHartCmd(command, &block, -1);
             }
@@ -275,7 +279,8 @@ protected:
     // A cycle while the server is busy with another request on the lost line (another page's
     // or program's, still in its tries): it holds the server's lock meanwhile, and the poll,
     // which does not wait for it, is turned away.
-    static void LiveCycleWhileTheServerIsBusy(LevelMonitorModel& model) {
+    template <class Model>
+    static void LiveCycleWhileTheServerIsBusy(Model& model) {
         std::promise<void> held;
         std::promise<void> done;
         auto holder = std::async(std::launch::async, [&held, &done] {
@@ -296,12 +301,29 @@ protected:
 
     static constexpr int kCmdReadPv = 3;
     static constexpr int kCmdReadModeByte = 249;
+    static constexpr int kCmdReadCurrent = 2;
     // The lock every request of the server's callers takes, across programs.
     static constexpr char kServerLockName[] = "JmzMutexObject";
     // The Monitor's limit: the seventh unanswered cycle shows the lost look.
     static constexpr int kLostCycles = 7;
     // Cycles a test runs at most (a fault never gets there).
     static constexpr int kMostCycles = 20;
+
+    // Cycles until `done` or kMostCycles, every other one with the server busy when the case
+    // says so; the number of cycles run.
+    template <class Model, class Done>
+    int CycleUntil(Model& model, Done done, bool busyBetween) {
+        int cycles = 0;
+        while (!done() && cycles < kMostCycles) {
+            if (busyBetween && cycles % 2 == 1) {
+                LiveCycleWhileTheServerIsBusy(model);
+            } else {
+                LiveCycle(model);
+            }
+            ++cycles;
+        }
+        return cycles;
+    }
 
     const bool m_loadedTexts;
 };
@@ -359,6 +381,63 @@ TEST_P(LevelLineLossTest, ShowsTheLossWithinItsLimitAndComesBackWithTheConfigura
         const auto shown = std::find(host.calls.begin(), host.calls.end(), "ShowValues");
         EXPECT_NE(shown, host.calls.end());
         EXPECT_EQ(std::find(host.calls.begin(), shown, "ShowValues(poll)"), shown);
+    };
+    ASSERT_EQ(m_startup.Run(std::vector<std::string>{"orlent-38900", "-p000701200P"}), 0);
+    EXPECT_EQ(m_startup.sheets, 1);
+}
+
+// The Controller Monitor of a transmitter with the controller option, on the same start-up and
+// losses: within the limit "Communication Lost" in red with the lamp off, the live values, bars,
+// alarm lamps and output go blank; on the device's return it connects again, checks the identity
+// and reads the configuration before anything live shows again.
+TEST_P(LevelLineLossTest,
+       TheControllerMonitorShowsTheLossAndComesBackWithTheConfigurationReadAgain) {
+    ASSERT_NO_FATAL_FAILURE(StartLine(LevelSimDevice::Controller));
+    const bool busyBetween = GetParam().loss == LevelLoss::SilentWhileTheServerIsBusy;
+    m_startup.sheet = [&] {
+        test::RecordingControllerHost host;
+        ControllerMonitorModel model(host);
+        model.Initialise();
+        LiveCycle(model);
+        const int startMode = model.Mode();
+        ASSERT_NE(startMode, kModeCommLost);
+        ASSERT_FALSE(host.view.position.empty());
+        ASSERT_TRUE(host.view.levelBar.has_value());
+
+        LoseLine(Kind());
+        const auto lost = [&] { return model.Mode() == kModeCommLost; };
+        EXPECT_EQ(CycleUntil(model, lost, busyBetween), kLostCycles);
+        EXPECT_EQ(model.Mode(), kModeCommLost);
+        EXPECT_EQ(host.modeText, "Communication Lost");
+        EXPECT_EQ(host.modeColour, 0x0000FFU);
+        EXPECT_TRUE(host.modeLampOff);
+        EXPECT_TRUE(model.LineLost());
+        // Nothing stays on show as live.
+        EXPECT_TRUE(host.view.position.empty());
+        EXPECT_TRUE(host.view.signal.empty());
+        EXPECT_TRUE(host.view.statusText.empty());
+        EXPECT_FALSE(host.view.levelBar.has_value());
+        EXPECT_FALSE(host.view.outputBar.has_value());
+        EXPECT_FALSE(host.view.lowAlarm.colour.has_value());
+        EXPECT_TRUE(host.EditText(ControllerEdit::Output).empty());
+        LiveCycle(model);
+        EXPECT_TRUE(host.view.position.empty());
+
+        ASSERT_NO_FATAL_FAILURE(RestoreLine(Kind()));
+        ClearHeard();
+        host.calls.clear();
+        const auto back = [&] { return model.Mode() != kModeCommLost; };
+        CycleUntil(model, back, false);
+        EXPECT_EQ(model.Mode(), startMode);
+        EXPECT_FALSE(model.LineLost());
+        EXPECT_FALSE(host.view.position.empty());
+        EXPECT_TRUE(host.view.levelBar.has_value());
+        // Connected again (command 0), then the configuration read.
+        const std::vector<int> heard = HeardCommands();
+        const auto connect = std::find(heard.begin(), heard.end(), 0);
+        ASSERT_NE(connect, heard.end());
+        EXPECT_NE(std::find(connect, heard.end(), 12), heard.end());
+        EXPECT_NE(std::find(connect, heard.end(), 15), heard.end());
     };
     ASSERT_EQ(m_startup.Run(std::vector<std::string>{"orlent-38900", "-p000701200P"}), 0);
     EXPECT_EQ(m_startup.sheets, 1);

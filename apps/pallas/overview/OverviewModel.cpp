@@ -6,6 +6,7 @@
 #include "hart/HartLock.h"
 #include "hart/HartStatusText.h"
 #include "helpers/CommandRules.h"
+#include "io/CHartIoLinkBase.h"
 #include "io/ProcessHartIO.h"
 #include "kv/hartcmds/support/CKvDbException.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
@@ -170,6 +171,10 @@ int OverviewModel::Synchronize() {
         m_view.EndSheet();
         return 1;
     }
+    if (const CHartIoLinkBase* link = CHartDevice::GetInstance(true)->GetIoLink();
+        link != nullptr && g.offlineMode == 0) {
+        m_return.SetIdentity({link->m_MfgID, link->m_DeviceType, link->m_DeviceID});
+    }
     const std::uint8_t hw = Byte("HWRev");
     const std::uint8_t tx = Byte("TxRev");
     const std::uint8_t sw = Byte("SWRev");
@@ -262,16 +267,18 @@ bool OverviewModel::ConnectDevice() {
     return true;
 }
 
-void OverviewModel::ReadIdentityAndStatus() {
+bool OverviewModel::ReadIdentityAndStatus() {
     CHartDevice* device = CHartDevice::GetInstance(true);
     const kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
     CmdCtrlBlock block(false, 0, 0);
+    bool answered = true;
     for (const SyncRead& read : kSyncReads) {
         if (read.command == kIoSelectorsBefore) {
             SetSelector("io_card");
             SetSelector("io_channel");
         }
         device->SendHartCmd(read.command, &block, read.subCommand);
+        answered = answered && block.m_Status == kStatusAnswered;
         m_view.SetLamp(read.lampAfter);
         m_view.Pump();
         if (read.command == kDeviceInfoAfter) {
@@ -279,6 +286,32 @@ void OverviewModel::ReadIdentityAndStatus() {
         }
     }
     m_lastRspWord = block.m_RspWord & kWordMask;
+    return answered;
+}
+
+bool OverviewModel::TakeReturnedDevice() {
+    const KvComPtr<IKVHartIO> server = df::ProcessHartIO();
+    if (!server) {
+        return false;
+    }
+    {
+        const kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
+        if (!m_return.CheckReturn(*server)) {
+            return false;
+        }
+    }
+    // The adapter may have restarted with other values: its identity, status and configuration
+    // are read again before anything of it shows. The tick's own answer stays the one shown.
+    const int tickRspWord = m_lastRspWord;
+    const bool read = ReadIdentityAndStatus();
+    m_lastRspWord = tickRspWord;
+    if (!read) {
+        return false;
+    }
+    m_view.ReadConfiguration();
+    m_view.ShowDeviceInfo();
+    m_return.Back();
+    return true;
 }
 
 void OverviewModel::ReadBurstMessageCount() {
@@ -323,6 +356,11 @@ void OverviewModel::OnRefreshTick() {
     m_refreshTick = (m_refreshTick + 1) % kRefreshSlowEvery;
     m_lastStatus = block.m_Status;
     m_lastRspWord = block.m_RspWord & kWordMask;
+    if (m_return.IsLost() && m_lastStatus == kStatusAnswered && !TakeReturnedDevice()) {
+        // Something answered, but not the adapter the program started with, or its reads
+        // failed: the line stays lost.
+        m_lastStatus = kStatusFailed;
+    }
     const int responseCode = (m_lastRspWord >> kResponseCodeShift) & kStatusByteMask;
     if (m_lastStatus == kStatusAnswered && responseCode == 0) {
         m_view.ShowLiveValues(ReadLiveValues());
@@ -337,6 +375,10 @@ void OverviewModel::ShowConnectionState(int status) {
     if (status == kStatusFailed || status < kStatusServerBusy) {
         ++m_failures;
         if (m_failures > m_threshold) {
+            if (!m_return.IsLost()) {
+                m_return.SetLost();
+                m_view.ClearLiveValues();
+            }
             m_view.SetStatusText(kDisconnected);
             m_view.SetLampUnlitColour(kOverviewRed);
             m_view.SetLamp(false);

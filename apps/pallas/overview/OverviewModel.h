@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "hart/LineReturn.h"
+
 namespace kv::pallas {
 
 // Colours as 0xRRGGBB.
@@ -59,6 +61,9 @@ public:
     virtual void ShowDeviceInfo() = 0;
     virtual void ShowStatusCells(const StatusCell& device, const StatusCell& wireless) = 0;
     virtual void ShowLiveValues(const LiveValues& values) = 0;
+    // The line is lost: the read-outs and the status text go blank (nothing stays on show as if
+    // it were live).
+    virtual void ClearLiveValues() = 0;
     virtual void AddTrendSamples() = 0;
     virtual void EnableSetupWizard(bool enable) = 0;
     // The Configure page's read of the device's configuration.
@@ -93,10 +98,17 @@ public:
 
     int FailureCount() const { return m_failures; }
     int Threshold() const { return m_threshold; }
+    // "Disconnected" is on show; the first answer after it connects again before values show.
+    bool LineLost() const { return m_return.IsLost(); }
 
 private:
     bool ConnectDevice();
-    void ReadIdentityAndStatus();
+    // The identity and status reads; true when every one was answered.
+    bool ReadIdentityAndStatus();
+    // The first answered tick after "Disconnected": connect again, check that the adapter is
+    // the one the start found, and read its identity, status and configuration again; false
+    // while that fails (the line stays lost).
+    bool TakeReturnedDevice();
     // The count of burst messages the adapter supports, which only its burst configuration read
     // (105) gives: read once for message 0. Unanswered, the count stays what it was.
     void ReadBurstMessageCount();
@@ -110,6 +122,7 @@ private:
     int m_refreshTick = 0;
     int m_lastStatus = 0;
     int m_lastRspWord = 0;
+    kv::appkit::LineReturn m_return;
 };
 
 }  // namespace kv::pallas

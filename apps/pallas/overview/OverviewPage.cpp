@@ -545,6 +545,14 @@ void OverviewPage::ShowLiveValues(const LiveValues& values) {
     m_moreStatus->SetLit(values.moreStatus);
 }
 
+void OverviewPage::ClearLiveValues() {
+    for (QLineEdit* edit : {m_signal, m_pv, m_sv, m_tv}) {
+        edit->clear();
+    }
+    m_statusText->clear();
+    m_moreStatus->SetLit(false);
+}
+
 void OverviewPage::AddTrendSamples() {
     if (kv::appkit::CTrendPage* trend = kv::appkit::CurrentTrendPage(); trend != nullptr) {
         trend->AddSamples();

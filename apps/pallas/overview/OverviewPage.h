@@ -100,6 +100,7 @@ private:
     void Pump() override;
     void ShowStatusCells(const StatusCell& device, const StatusCell& wireless) override;
     void ShowLiveValues(const LiveValues& values) override;
+    void ClearLiveValues() override;
     void AddTrendSamples() override;
     void EnableSetupWizard(bool enable) override;
     void ReadConfiguration() override;

@@ -90,4 +90,17 @@ inline bool SameRequest(const std::vector<std::uint8_t>& a, const std::vector<st
     return std::equal(body(a), a.end(), body(b), b.end());
 }
 
+// The command of each request heard, in order, a request that repeats the one before it (the
+// server's retry) once; `bytesOf` gives an element's frame.
+template <class Element, class BytesOf>
+std::vector<int> CommandsHeardOnce(const std::vector<Element>& heard, BytesOf bytesOf) {
+    std::vector<int> commands;
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        if (i == 0 || !SameRequest(bytesOf(heard[i - 1]), bytesOf(heard[i]))) {
+            commands.push_back(DecodeRequest(bytesOf(heard[i])).command);
+        }
+    }
+    return commands;
+}
+
 }  // namespace kv::pallas::test
