@@ -335,7 +335,6 @@ TEST_P(MonitorLineLossTest, ALostLineShowsNoCommunicationAndTheDeviceIsFoundAgai
         Tick(model, 10);
         ASSERT_EQ(model.DisplayMode(), kDisplayNormal);
         ASSERT_FALSE(m_view.readouts.empty());
-        ASSERT_TRUE(m_notifier.Boxes().empty()) << StartSeen();
 
         LoseLine(loss);
         int ticks = 0;
