@@ -88,6 +88,8 @@ public:
     // Counts `status`; true when it was a time-out that took the count above the limit.
     bool Count(std::int32_t status);
     int Timeouts() const { return m_count; }
+    // A lost device was found again: the count starts over.
+    void Reset() { m_count = 0; }
     int Limit() const { return m_limit; }
 
 private:

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "ui/ExceptionBoundary.h"
 #include "ui/HorizontalScale.h"
@@ -166,6 +167,18 @@ void PositionerMonitorPage::ShowLiveValues(const MonitorLiveValues& values) {
     m_scale->SetPointer(kSetpointPointer, values.setpointValue);
     m_scale->SetMarker(kSignalSetpointMarker, true, values.signalSetpointValue,
                        RgbColour(kScaleGreen));
+}
+
+void PositionerMonitorPage::ClearLiveValues(std::initializer_list<QLineEdit*> extraFields) {
+    for (QLineEdit* field : {m_position, m_signalPercent, m_signalMa, m_pressure, m_setpoint}) {
+        field->clear();
+    }
+    for (QLineEdit* field : extraFields) {
+        field->clear();
+    }
+    m_scale->SetValue(std::numeric_limits<double>::quiet_NaN());
+    m_scale->SetMarker(kSignalSetpointMarker, false, 0.0, RgbColour(kScaleGreen));
+    ShowDeviceStatus(std::string(), false);
 }
 
 void PositionerMonitorPage::ShowDeviceStatus(const std::string& text, bool moreStatus) {

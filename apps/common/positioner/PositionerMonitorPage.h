@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QString>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,10 @@ protected:
     bool Started() const { return m_started; }
     void ShowIdentityTexts(const MonitorIdentityTexts& identity);
     void ShowLiveValues(const MonitorLiveValues& values);
+    // Nothing of the device is live any more (the line is lost): the value fields and the status
+    // text are emptied, the status lamp goes out, the scale shows no value ("---") and no signal
+    // setpoint marker. `extraFields` are the program's own value fields.
+    void ClearLiveValues(std::initializer_list<QLineEdit*> extraFields = {});
     void ShowDeviceStatus(const std::string& text, bool moreStatus);
     // One of the scale's limit markers (0 to 2); the signal's setpoint marker is 3.
     void ShowScaleMarker(int index, bool enabled, double value, const QColor& colour);

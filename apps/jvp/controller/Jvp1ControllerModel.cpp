@@ -3,6 +3,8 @@
 #include <bit>
 #include <cfloat>
 #include <initializer_list>
+#include <limits>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -274,6 +276,18 @@ void Jvp1ControllerModel::RefreshLiveValues() {
     m_display.remoteSetpointText = jcm::FloatText(jcm::RoundShown(remote, decimals));
     m_display.setpointText = jcm::FloatText(jcm::RoundShown(g.monitor.remoteSetpoint, decimals));
     ShowAlarm(pv, g.monitor.remoteSetpoint);
+    Fill();
+}
+
+void Jvp1ControllerModel::ClearLiveValues() {
+    for (std::string* text : {&m_display.setpointText, &m_display.pvText, &m_display.outputText,
+                              &m_display.remoteSetpointText, &m_display.ratioSetpointText,
+                              &m_display.statusText}) {
+        text->clear();
+    }
+    m_display.alarmLamp = false;
+    m_display.pvMarker = std::numeric_limits<float>::quiet_NaN();
+    m_display.positionAsSignal = std::numeric_limits<float>::quiet_NaN();
     Fill();
 }
 

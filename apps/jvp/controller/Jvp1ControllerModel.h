@@ -122,6 +122,9 @@ public:
     void EnableControls(bool enable) override;
     void RefreshValues() override;
     void ShowLiveValues() override { RefreshLiveValues(); }
+    // The value texts, the alarm and the values of the scale and the bar go (the bars show none);
+    // the setpoint and output pointers stay where they are.
+    void ClearLiveValues() override;
 
 private:
     void ReadIdentity();

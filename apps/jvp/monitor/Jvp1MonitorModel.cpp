@@ -442,6 +442,13 @@ void Jvp1MonitorModel::CountModeFailure(std::int32_t status) {
         case kErrorResponse:
         case kMuxRefused:
             if (++m_failures > m_failureLimit) {
+                if (!m_return.IsLost()) {
+                    // Nothing read before is live any more.
+                    m_view.ClearReadouts();
+                    if (const Jvp1PageSet pages = m_view.Pages(); pages.controller != nullptr) {
+                        pages.controller->ClearLiveValues();
+                    }
+                }
                 m_return.SetLost();
                 SetBoundValue<std::uint8_t>("Mode", kDisplayedNoAnswer);
                 ShowMode(kDisplayedNoAnswer);

@@ -64,6 +64,8 @@ public:
     virtual void ShowIdentity(const Jvp1Identity& identity) = 0;
     virtual void ShowMarkers(const Jvp1Marker (&markers)[3]) = 0;
     virtual void ShowReadouts(const Jvp1Readouts& readouts) = 0;
+    // The line is lost: no value, status text or lamp of the device is shown any more.
+    virtual void ClearReadouts() = 0;
     virtual void ShowStatus(const std::string& text, bool moreStatus) = 0;
     virtual void SetUnitLabel(const std::string& label) = 0;
     virtual void SetCaption(const std::string& caption) = 0;

@@ -261,6 +261,10 @@ void Jvp1MonitorPage::ShowReadouts(const Jvp1Readouts& readouts) {
                     readouts.pressure, readouts.pos, readouts.manualPos, readouts.signalSetpoint});
 }
 
+void Jvp1MonitorPage::ClearReadouts() {
+    ClearLiveValues();
+}
+
 void Jvp1MonitorPage::ShowStatus(const std::string& text, bool moreStatus) {
     ShowDeviceStatus(text, moreStatus);
 }

@@ -76,6 +76,7 @@ private:
     void ShowIdentity(const Jvp1Identity& identity) override;
     void ShowMarkers(const Jvp1Marker (&markers)[3]) override;
     void ShowReadouts(const Jvp1Readouts& readouts) override;
+    void ClearReadouts() override;
     void ShowStatus(const std::string& text, bool moreStatus) override;
     void SetUnitLabel(const std::string& label) override;
     void SetCaption(const std::string& caption) override;

@@ -85,6 +85,9 @@ public:
     // After each live read of the Monitor: the Controller page shows the controller's values;
     // the other pages show none.
     virtual void ShowLiveValues() {}
+    // The Monitor lost the line: the Controller page shows none of the values read before; the
+    // other pages show none anyway.
+    virtual void ClearLiveValues() {}
 };
 
 class TrendHooks {

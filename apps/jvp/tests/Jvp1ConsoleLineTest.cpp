@@ -289,6 +289,31 @@ INSTANTIATE_TEST_SUITE_P(
                                        std::vector<Fault>(4, {FaultKind::WrongAddress}), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// true: the port itself goes (a modem pulled out); false: nothing answers on a port that stays.
+using Jvp1ConsoleLostLineTest = Jvp1ConsoleLineBase<bool>;
+
+// On a lost line a read says that it failed, not the bound values of the last answer; once the
+// device answers again on the same port the same line shows its reply.
+TEST_P(Jvp1ConsoleLostLineTest, AReadOnALostLineSaysItFailedUntilTheDeviceIsBack) {
+    const LineLossKind loss = GetParam() ? LineLossKind::Pulled : LineLossKind::Silent;
+    StartLine();
+    RunProgram([&] {
+        const std::optional<std::string> answered = RunJvp1ConsoleLine("012 Read Message", m_hooks);
+        ASSERT_TRUE(answered.has_value());
+        ASSERT_EQ(answered->rfind("Message = ", 0), 0U) << *answered;
+        LoseLine(loss);
+        EXPECT_EQ(RunJvp1ConsoleLine("012 Read Message", m_hooks),
+                  std::optional<std::string>(kv::appkit::kConsoleFailed));
+        ASSERT_NO_FATAL_FAILURE(RestoreLine(loss));
+        EXPECT_EQ(RunJvp1ConsoleLine("012 Read Message", m_hooks), answered);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, Jvp1ConsoleLostLineTest, ::testing::Values(false, true),
+                         [](const auto& info) {
+                             return std::string(info.param ? "PulledOut" : "Silent");
+                         });
+
 // Replies lost, late, from the wrong address or busy: the server's tries carry a read, and when
 // no reply comes at all the console says so instead of showing stale values as the reply.
 TEST_F(Jvp1ConsoleLineTest, ANoisyLineGivesTheReplyOrFailed) {

@@ -670,6 +670,40 @@ TEST_F(Jvp1ControllerValuesTest, TheWorkingSetpointIsHeldToTheLimits) {
     }
 }
 
+// The Monitor lost the line: the values read before leave the page (texts, alarm, the scale's
+// and the bar's values) and the setpoint and output pointers stay; the next live read after the
+// device was found again shows its values.
+TEST_F(Jvp1ControllerValuesTest, ALostLineTakesTheLiveValuesOff) {
+    SetBoundValue("PV", 12.0F);
+    SetBoundValue("Sig", 8.0F);
+    SetBoundValue("LowAlarm", 20.0F);
+    SetBoundValue("HighAlarm", 95.0F);
+    SetBoundValue<std::uint8_t>("ConfigFlags4", 0x80);
+    Open();
+    m_model.RefreshLiveValues();
+    ASSERT_FALSE(m_page.last.pvText.empty());
+    ASSERT_TRUE(m_page.last.alarmLamp);
+    const float setpoint = m_page.last.setpointPointer;
+    const float output = m_page.last.outputPointer;
+    const int shows = m_page.shows;
+    m_model.ClearLiveValues();
+    EXPECT_EQ(m_page.shows, shows + 1);
+    for (const std::string* text :
+         {&m_page.last.setpointText, &m_page.last.pvText, &m_page.last.outputText,
+          &m_page.last.remoteSetpointText, &m_page.last.ratioSetpointText,
+          &m_page.last.statusText}) {
+        EXPECT_TRUE(text->empty()) << *text;
+    }
+    EXPECT_FALSE(m_page.last.alarmLamp);
+    EXPECT_TRUE(std::isnan(m_page.last.pvMarker));
+    EXPECT_TRUE(std::isnan(m_page.last.positionAsSignal));
+    EXPECT_EQ(m_page.last.setpointPointer, setpoint);
+    EXPECT_EQ(m_page.last.outputPointer, output);
+    m_model.RefreshLiveValues();
+    EXPECT_EQ(m_page.last.pvText, "12");
+    EXPECT_EQ(m_page.last.pvMarker, 12.0F);
+}
+
 // Before its window exists, and after the page left the sheet, nothing is shown.
 TEST_F(Jvp1ControllerValuesTest, NoWindowShowsNothing) {
     m_model.RefreshLiveValues();

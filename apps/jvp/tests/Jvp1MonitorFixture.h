@@ -48,6 +48,13 @@ public:
         }
     }
     void ShowReadouts(const Jvp1Readouts& r) override { readouts.push_back(r); }
+    // The readouts shown when the values were last cleared (the line lost).
+    std::vector<std::size_t> clearedAt;
+    void ClearReadouts() override {
+        clearedAt.push_back(readouts.size());
+        status.clear();
+        statusLamp = false;
+    }
     void ShowStatus(const std::string& text, bool lamp) override {
         status = text;
         statusLamp = lamp;

@@ -300,8 +300,14 @@ TEST_P(MonitorLineLossTest, ThePollNoticesALostLineAndFindsTheDeviceAgain) {
         ASSERT_EQ(model.DisplayedMode(), kDisplayedNoAnswer) << "after " << ticks << " ticks";
         EXPECT_EQ(m_view.modeTexts.back(), std::string(kv::rc::ProgramText("sQ1MON6")));
         const std::size_t shown = m_view.readouts.size();
+        // The values read before are taken off the page with the lost look, once.
+        ASSERT_EQ(m_view.clearedAt.size(), 1U);
+        EXPECT_EQ(m_view.clearedAt.back(), shown);
+        EXPECT_TRUE(m_view.status.empty());
+        EXPECT_FALSE(m_view.statusLamp);
         Tick(model, 10);
         EXPECT_EQ(m_view.readouts.size(), shown);
+        EXPECT_EQ(m_view.clearedAt.size(), 1U);
 
         ClearWire();
         ASSERT_NO_FATAL_FAILURE(RestoreLine(loss));
@@ -318,6 +324,10 @@ TEST_P(MonitorLineLossTest, ThePollNoticesALostLineAndFindsTheDeviceAgain) {
         const auto connect = std::find(commands.begin(), commands.end(), 0);
         ASSERT_NE(connect, commands.end());
         EXPECT_NE(std::find(connect, commands.end(), kCmdReadConfig), commands.end());
+        // Found once: the lost look does not come back on a line that answers.
+        Tick(model, 10);
+        EXPECT_EQ(model.DisplayedMode(), kModeOperating);
+        EXPECT_EQ(m_view.clearedAt.size(), 1U);
     });
 }
 

@@ -387,6 +387,10 @@ void Jvp2MonitorModel::ReloadEditPages(bool readConfiguration) {
 
 void Jvp2MonitorModel::CountTimeout(std::int32_t status) {
     if (m_timeouts.Count(status)) {
+        if (!m_return.IsLost()) {
+            // Nothing read before is live any more.
+            m_view.ClearReadouts();
+        }
         m_return.SetLost();
         SetMode(kNoCommState);
         ShowMode(kNoCommState);
@@ -406,6 +410,9 @@ bool Jvp2MonitorModel::TakeReturnedDevice() {
             page->LoadDeviceValues();
         }
     }
+    // The time-outs of the loss are over: the poll's last unanswered request does not bring the
+    // lost look straight back.
+    m_timeouts.Reset();
     m_return.Back();
     return true;
 }

@@ -101,6 +101,8 @@ public:
     virtual void ShowPressureControls(bool shown) = 0;
     virtual void SetUnitText(const std::string& text) = 0;
     virtual void ShowReadouts(const Jvp2Readouts& readouts) = 0;
+    // The line is lost: no value, status text or lamp of the device is shown any more.
+    virtual void ClearReadouts() = 0;
     virtual void ShowStatus(const std::string& text, bool moreStatus) = 0;
     // The sheet's mode text and lamp, and the scale's setpoint drag.
     virtual void ShowModeLook(const Jvp2ModeLook& look) = 0;

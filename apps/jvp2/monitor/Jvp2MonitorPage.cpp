@@ -243,6 +243,10 @@ void Jvp2MonitorPage::ShowReadouts(const Jvp2Readouts& readouts) {
                     readouts.signalSetpointValue});
 }
 
+void Jvp2MonitorPage::ClearReadouts() {
+    ClearLiveValues();
+}
+
 void Jvp2MonitorPage::ShowStatus(const std::string& text, bool moreStatus) {
     ShowDeviceStatus(text, moreStatus);
 }

@@ -77,6 +77,7 @@ private:
     void ShowPressureControls(bool shown) override;
     void SetUnitText(const std::string& text) override;
     void ShowReadouts(const Jvp2Readouts& readouts) override;
+    void ClearReadouts() override;
     void ShowStatus(const std::string& text, bool moreStatus) override;
     void ShowModeLook(const Jvp2ModeLook& look) override;
     void EnableSetupWizard(bool enable) override;

@@ -549,6 +549,30 @@ TEST_P(ConsoleNoiseTest, AReadRidesOutTheLineOrSaysItFailed) {
 INSTANTIATE_TEST_SUITE_P(Faults, ConsoleNoiseTest, ::testing::ValuesIn(kNoiseCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// true: the port itself goes (a modem pulled out); false: nothing answers on a port that stays.
+class ConsoleLostLineTest : public Jvp2ConsoleTest, public ::testing::WithParamInterface<bool> {};
+
+// On a lost line a read says that it failed, not the bound values of the last answer; once the
+// device answers again on the same port the same line shows its reply.
+TEST_P(ConsoleLostLineTest, AReadOnALostLineSaysItFailedUntilTheDeviceIsBack) {
+    const LineLossKind loss = GetParam() ? LineLossKind::Pulled : LineLossKind::Silent;
+    const std::string answered = "Low Signal = 4.00 mA\r\nHigh Signal = 20.00 mA\r\n";
+    StartLine();
+    WithConsole([&] {
+        EXPECT_EQ(RunJvp2ConsoleLine("213 Read Calibration Data", m_hooks), answered);
+        LoseLine(loss);
+        EXPECT_EQ(RunJvp2ConsoleLine("213 Read Calibration Data", m_hooks),
+                  std::string("Failed"));
+        ASSERT_NO_FATAL_FAILURE(RestoreLine(loss));
+        EXPECT_EQ(RunJvp2ConsoleLine("213 Read Calibration Data", m_hooks), answered);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, ConsoleLostLineTest, ::testing::Values(false, true),
+                         [](const auto& info) {
+                             return std::string(info.param ? "PulledOut" : "Silent");
+                         });
+
 TEST_F(Jvp2ConsoleTest, AnUnansweredExtendedOptionReadEndsTheLine) {
     StartLine();
     WithConsole([&] {

@@ -56,6 +56,13 @@ public:
     void ShowPressureControls(bool shown) override { pressureShown = shown; }
     void SetUnitText(const std::string& text) override { unitText = text; }
     void ShowReadouts(const Jvp2Readouts& r) override { readouts.push_back(r); }
+    // The readouts shown when the values were last cleared (the line lost).
+    std::vector<std::size_t> clearedAt;
+    void ClearReadouts() override {
+        clearedAt.push_back(readouts.size());
+        status.clear();
+        statusLamp = false;
+    }
     void ShowStatus(const std::string& text, bool lamp) override {
         status = text;
         statusLamp = lamp;

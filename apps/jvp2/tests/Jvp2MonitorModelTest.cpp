@@ -304,8 +304,14 @@ TEST_P(Jvp2LineLossTest, ALostLineShowsNoCommunicationAndTheDeviceIsReadAgainWhe
         ASSERT_EQ(model.DisplayState(), kNoCommState);
         EXPECT_EQ(m_view.looks.back().text, kv::rc::ProgramText("sQ2MON6"));
         const std::size_t shown = m_view.readouts.size();
+        // The values read before are taken off the page with the lost look, once.
+        ASSERT_EQ(m_view.clearedAt.size(), 1U);
+        EXPECT_EQ(m_view.clearedAt.back(), shown);
+        EXPECT_TRUE(m_view.status.empty());
+        EXPECT_FALSE(m_view.statusLamp);
         Tick(model, 6);
         EXPECT_EQ(m_view.readouts.size(), shown);
+        EXPECT_EQ(m_view.clearedAt.size(), 1U);
 
         ASSERT_NO_FATAL_FAILURE(RestoreLine(loss));
         ClearWire();
@@ -321,6 +327,10 @@ TEST_P(Jvp2LineLossTest, ALostLineShowsNoCommunicationAndTheDeviceIsReadAgainWhe
         ASSERT_NE(connect, seen.end()) << "connected again";
         EXPECT_NE(std::find(connect, seen.end(), kReadConfiguration), seen.end())
             << "the configuration read again";
+        // Found once: the loss's last unanswered poll does not bring the lost look back.
+        Tick(model, 8);
+        EXPECT_EQ(model.DisplayState(), kOperatingMode);
+        EXPECT_EQ(m_view.clearedAt.size(), 1U);
     });
 }
 

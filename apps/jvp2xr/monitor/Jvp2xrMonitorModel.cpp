@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "connections/MuxParameters.h"
 #include "dialogs/CDevicePictureDlg.h"
 #include "hart/HartStatusText.h"
 #include "hart/TableCommand.h"
@@ -161,6 +162,10 @@ bool Jvp2xrMonitorModel::OnInitDialog() {
         m_view.EndSheet();
         return false;
     }
+    if (!IsOffline()) {
+        m_return.SetIdentity({BoundByte("MfgID"), type,
+                              g.boundValues.DeviceID & kv::devframework::kDeviceIdMask});
+    }
     ReadIdentity(server);
     ReadStartData();
     ShowFirstMode();
@@ -231,10 +236,25 @@ void Jvp2xrMonitorModel::ReadIdentity(IKVHartIO& server) {
 
 void Jvp2xrMonitorModel::ReadStartData() {
     Jvp2xrGlobals& g = Jvp2xr();
-    const unsigned firmware = g.firmwareNumber;
     CmdCtrlBlock block(1, 1);
     Send(cmd::kAbort, block);
     kv::platform::Sleep(kStartPause);
+    ReadIdentityTexts();
+    m_view.ShowDevicePicture(
+        PictureFor(BoundByte("OptionConfig", 0), BoundByte("OptionConfig", 1), g.firmwareNumber));
+    m_view.Pump();
+    if (g.diagOptionLevel == kDiagLevelOne) {
+        g.productName = "JVP II XR-1 ";
+        m_view.ShowProductName(g.productName);
+    }
+    if (AccessLevel() < 2 || BoundByte("WriteProtect") != 0) {
+        m_view.EnableSetupWizard(false);
+    }
+}
+
+void Jvp2xrMonitorModel::ReadIdentityTexts() {
+    const unsigned firmware = Jvp2xr().firmwareNumber;
+    CmdCtrlBlock block(1, 1);
     Send(cmd::kReadTag, block);
     if (IsCommandSupported(cmd::kReadLongTag) != 0) {
         Send(cmd::kReadLongTag, block);
@@ -249,16 +269,29 @@ void Jvp2xrMonitorModel::ReadStartData() {
     Send(cmd::kReadFinalAssembly, block);
     Send(cmd::kReadOptions, block);
     PostProcessCommandData(cmd::kReadOptions);
-    m_view.ShowDevicePicture(
-        PictureFor(BoundByte("OptionConfig", 0), BoundByte("OptionConfig", 1), g.firmwareNumber));
-    m_view.Pump();
-    if (g.diagOptionLevel == kDiagLevelOne) {
-        g.productName = "JVP II XR-1 ";
-        m_view.ShowProductName(g.productName);
+}
+
+bool Jvp2xrMonitorModel::TakeReturnedDevice() {
+    if (!m_return.CheckReturn(Server())) {
+        return false;
     }
-    if (AccessLevel() < 2 || BoundByte("WriteProtect") != 0) {
-        m_view.EnableSetupWizard(false);
+    // The device may have restarted with other values: nothing read before the loss is shown
+    // again until it has been read again, as at start-up.
+    ReadIdentityTexts();
+    if (const Jvp2xrPageSet pages = m_view.Pages(); pages.configure != nullptr) {
+        pages.configure->ReadDeviceValues();
     }
+    CmdCtrlBlock block(1, 1);
+    Send(cmd::kReadSetpoints, block);
+    PostProcessCommandData(cmd::kReadSetpoints);
+    m_shownPresUnits = -1;
+    ShowUnitLabel();
+    SetPressureScaling(BoundByte("PresUnits"));
+    // The time-outs of the loss are over: the poll's last unanswered request does not bring the
+    // lost look straight back.
+    m_timeouts.Reset();
+    m_return.Back();
+    return true;
 }
 
 void Jvp2xrMonitorModel::ShowFirstMode() {
@@ -378,6 +411,11 @@ void Jvp2xrMonitorModel::ApplyEditing(const MonitorModeLook& look) {
 
 void Jvp2xrMonitorModel::CountTimeout(int status) {
     if (m_timeouts.Count(status)) {
+        if (!m_return.IsLost()) {
+            // Nothing read before is live any more.
+            m_view.ClearReadouts();
+        }
+        m_return.SetLost();
         SetBound<std::uint8_t>("Mode", kDisplayNoComm);
         ShowDeviceMode(kDisplayNoComm);
     }
@@ -443,6 +481,10 @@ void Jvp2xrMonitorModel::SendPoll() {
 }
 
 void Jvp2xrMonitorModel::ShowPoll(int status) {
+    if (m_return.IsLost()) {
+        // Until the mode check has found the device again, nothing of it is shown.
+        return;
+    }
     MonitorState& state = Monitor();
     const int word = m_pollBlock->m_RspWord & kWordMask;
     const int deviceStatus = status == kBlockAnswered ? (word & kStatusByte) : 0;
@@ -495,9 +537,15 @@ int Jvp2xrMonitorModel::CheckDeviceMode() {
         ~Release() { Monitor().modeCheckBusy = false; }
     } release;
     CountTimeout(m_modeBlock.m_Status);
+    // While the lost look is up the check looks for the device without the server's failure
+    // box: a box at every check would stop the page from finding the device by itself.
+    m_modeBlock.m_ShowErrors = m_return.IsLost() ? 0 : 1;
     Send(cmd::kReadMode, m_modeBlock);
-    state.marginalPower = SubModeByte() >> kMarginalPowerShift;
     const int result = m_modeBlock.m_Status == kBlockServerBusy ? 0 : 1;
+    if (m_return.IsLost() && (m_modeBlock.m_Status != kBlockAnswered || !TakeReturnedDevice())) {
+        return result;
+    }
+    state.marginalPower = SubModeByte() >> kMarginalPowerShift;
     const int mode = ModeByte();
     const int code = CheckedDisplayCode(mode, SubModeByte());
     if (code == m_displayMode) {

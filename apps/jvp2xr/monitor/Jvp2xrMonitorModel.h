@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "hart/LineReturn.h"
 #include "hart/NoWaitBlock.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "monitor/MonitorDisplay.h"
@@ -78,6 +79,8 @@ public:
     virtual void ShowIdentity(const MonitorIdentity& identity) = 0;
     // The poll's read-outs with the setpoint shown (%).
     virtual void ShowReadouts(const MonitorReadouts& readouts, float setpointPercent) = 0;
+    // The line is lost: no value, status text or lamp of the device is shown any more.
+    virtual void ClearReadouts() = 0;
     virtual void ShowStatus(const std::string& text, bool moreStatus) = 0;
     virtual void SetUnitLabel(const std::string& label) = 0;
     // The sheet's mode text and lamp, and the slider.
@@ -130,6 +133,8 @@ public:
     int DisplayMode() const { return m_displayMode; }
     int TimeoutCount() const { return m_timeouts.Timeouts(); }
     int TimeoutLimit() const { return m_timeouts.Limit(); }
+    // The lost-communication look is up and the device has not been found again.
+    bool LineLost() const { return m_return.IsLost(); }
     int LastMode() const { return m_lastMode; }
     bool FailsafeShown() const { return m_failsafeShown; }
     const CmdCtrlBlock& PollBlock() const { return *m_pollBlock; }
@@ -143,6 +148,12 @@ private:
     bool Connect(IKVHartIO& server);
     void ReadIdentity(IKVHartIO& server);
     void ReadStartData();
+    // Tag, long tag, message, date, assembly numbers and options, and the identity shown.
+    void ReadIdentityTexts();
+    // The first answered mode check after the lost look: connect again, check the identity and
+    // read the identity texts and the configuration again; false while that fails (the lost
+    // look stays).
+    bool TakeReturnedDevice();
     void ShowFirstMode();
     void ShowUnitLabel();
     void CountTimeout(int status);
@@ -157,6 +168,7 @@ private:
     std::unique_ptr<CmdCtrlBlock> m_pollBlock;
     CmdCtrlBlock m_modeBlock{1, 1};
     kv::appkit::PollTimeouts m_timeouts;
+    kv::appkit::LineReturn m_return;
     int m_displayMode = kDisplaySetup;
     bool m_identityReady = false;
     bool m_wizardRunning = false;

@@ -327,6 +327,10 @@ void Jvp2xrMonitorPage::ShowReadouts(const MonitorReadouts& readouts, float setp
     m_supply->setText(Text(readouts.supply));
 }
 
+void Jvp2xrMonitorPage::ClearReadouts() {
+    ClearLiveValues({m_pressure2, m_supply});
+}
+
 void Jvp2xrMonitorPage::ShowStatus(const std::string& text, bool moreStatus) {
     ShowDeviceStatus(text, moreStatus);
 }

@@ -80,6 +80,7 @@ private:
     void CloseDevicePicture() override;
     void ShowIdentity(const MonitorIdentity& identity) override;
     void ShowReadouts(const MonitorReadouts& readouts, float setpointPercent) override;
+    void ClearReadouts() override;
     void ShowStatus(const std::string& text, bool moreStatus) override;
     void SetUnitLabel(const std::string& label) override;
     void ShowMode(const MonitorModeLook& look) override;

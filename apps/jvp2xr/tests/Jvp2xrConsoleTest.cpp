@@ -227,15 +227,31 @@ TEST_F(Jvp2xrConsoleTest, DiagnosticsLevel1DoesNotSupport139) {
     });
 }
 
-TEST_F(Jvp2xrConsoleTest, AnUnansweredRequestShowsFailed) {
+// true: the port itself goes (a modem pulled out); false: nothing answers on a port that stays.
+class ConsoleLostLineTest : public Jvp2xrConsoleTest, public ::testing::WithParamInterface<bool> {};
+
+// On a lost line a read says that it failed, with nothing of the device's bound values shown as
+// its reply; once the device answers again on the same port the same line shows the reply.
+TEST_P(ConsoleLostLineTest, AnUnansweredRequestShowsFailedUntilTheDeviceIsBack) {
+    const LineLossKind loss = GetParam() ? LineLossKind::Pulled : LineLossKind::Silent;
     StartLine();
     WithConsole([&] {
-        m_line.SetFaultRate(FaultKind::NoReply, 1.0);
+        const std::optional<std::string> answered =
+            RunJvp2xrConsoleLine("012 Read Message", m_hooks);
+        ASSERT_TRUE(answered.has_value());
+        ASSERT_NE(*answered, "Failed");
+        LoseLine(loss);
         EXPECT_EQ(RunJvp2xrConsoleLine("012 Read Message", m_hooks),
                   std::optional<std::string>("Failed"));
-        m_line.SetFaultRate(FaultKind::NoReply, 0.0);
+        ASSERT_NO_FATAL_FAILURE(RestoreLine(loss));
+        EXPECT_EQ(RunJvp2xrConsoleLine("012 Read Message", m_hooks), answered);
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Losses, ConsoleLostLineTest, ::testing::Values(false, true),
+                         [](const auto& info) {
+                             return std::string(info.param ? "PulledOut" : "Silent");
+                         });
 
 struct DampingCase {
     const char* name;

@@ -68,6 +68,13 @@ public:
         readouts.push_back(r);
         setpoints.push_back(setpoint);
     }
+    // The readouts shown when the values were last cleared (the line lost).
+    std::vector<std::size_t> clearedAt;
+    void ClearReadouts() override {
+        clearedAt.push_back(readouts.size());
+        status.clear();
+        statusLamp = false;
+    }
     void ShowStatus(const std::string& text, bool lamp) override {
         status = text;
         statusLamp = lamp;
@@ -78,7 +85,9 @@ public:
     void AddRemainingPages() override { calls.push_back("AddRemainingPages"); }
     bool SheetReady() override { return sheetReady; }
     void EndSheet() override { calls.push_back("EndSheet"); }
-    std::uintptr_t WindowToken() override { return 0; }
+    // Nonzero: the server has a window to show its failure boxes on.
+    std::uintptr_t window = 0;
+    std::uintptr_t WindowToken() override { return window; }
     void SetTimer(int id, std::chrono::milliseconds /*period*/) override {
         ++timerSets;
         calls.push_back("SetTimer " + std::to_string(id));
@@ -212,6 +221,30 @@ protected:
         m_serial->Stop();
         m_lineGone = true;
         m_clock.SetFactor(kGoneLineSpeedUp);
+    }
+    // The two ways a line is lost, and its return. Silent: the port stays, nothing answers.
+    // Pulled: the simulator's end closes and the port's path is gone, as a USB modem pulled out.
+    // Back: the simulator answers again on the same port (kSimPort names its new path when it
+    // was pulled), on the clock's rate for a line that answers.
+    enum class LineLossKind { Silent, Pulled };
+    void LoseLine(LineLossKind kind) {
+        if (kind == LineLossKind::Pulled) {
+            LoseLine();
+            return;
+        }
+        m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 1.0);
+        m_lineGone = true;
+        m_clock.SetFactor(kGoneLineSpeedUp);
+    }
+    void RestoreLine(LineLossKind kind) {
+        m_clock.SetFactor(kSpeedUp);
+        m_lineGone = false;
+        if (kind == LineLossKind::Silent) {
+            m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 0.0);
+        } else {
+            m_serial->Start();
+            ASSERT_TRUE(m_scratch.MapPort(kSimPort, m_serial->Path()));
+        }
     }
     // The clock's rate for the line as it is: the gone line's once it went.
     double LineSpeedUp() const { return m_lineGone ? kGoneLineSpeedUp : kSpeedUp; }

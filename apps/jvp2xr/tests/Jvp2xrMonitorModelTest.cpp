@@ -304,6 +304,112 @@ TEST_F(Jvp2xrMonitorModelTest, AGoneLineEndsInNoCommunication) {
     });
 }
 
+// true: the port itself goes (a modem pulled out); false: nothing answers on a port that stays.
+class MonitorLineLossTest : public test::Jvp2xrMonitorLine,
+                            public ::testing::WithParamInterface<bool> {};
+
+// The Monitor's own ticks on a line that is lost, the server showing its failure boxes as in the
+// program (answered Ignore): within the modem's limit the page shows No Communication with the
+// red lamp, empties its values and status and shows nothing of the device while the line is
+// gone, and no further box comes while it looks for the device. When the device answers again
+// on the same port, the page connects again (command 0, the identity checked), reads the
+// identity texts, the options and the configuration again, and shows the device's mode and
+// values by itself.
+TEST_P(MonitorLineLossTest, ALostLineShowsNoCommunicationAndTheDeviceIsFoundAgain) {
+    const LineLossKind loss = GetParam() ? LineLossKind::Pulled : LineLossKind::Silent;
+    constexpr int kMostTicks = 200;
+    constexpr int kMostTicksToTheLook = 20;
+    constexpr int kBoxAnswers = 8;
+    StartLine();
+    RunProgram([&] {
+        MonitorPagesFake pages;
+        m_view.pages = pages.Set();
+        m_view.window = 1;
+        for (int i = 0; i < kBoxAnswers; ++i) {
+            m_notifier.QueueAnswer(IDIGNORE);
+        }
+        Jvp2xrMonitorModel model(m_view);
+        ASSERT_TRUE(model.OnInitDialog()) << StartSeen();
+        SetBound("LowSignal", 4.0F);
+        SetBound("HighSignal", 20.0F);
+        Tick(model, 10);
+        ASSERT_EQ(model.DisplayMode(), kDisplayNormal);
+        ASSERT_FALSE(m_view.readouts.empty());
+
+        LoseLine(loss);
+        int ticks = 0;
+        while (model.DisplayMode() != kDisplayNoComm && ticks < kMostTicks) {
+            Tick(model);
+            ++ticks;
+        }
+        ASSERT_EQ(model.DisplayMode(), kDisplayNoComm) << "after " << ticks << " ticks";
+        // At the limit of a modem: the look comes with the fourth time-out in a row, counted on
+        // the ticks that find the poll or the mode check unanswered (a poll goes out every third
+        // tick; every fifth tick is a mode check, whose tries and box the server runs while the
+        // page waits).
+        EXPECT_EQ(model.TimeoutCount(), model.TimeoutLimit() + 1);
+        EXPECT_LE(ticks, kMostTicksToTheLook);
+        ASSERT_FALSE(m_view.looks.empty());
+        EXPECT_EQ(m_view.looks.back().text, std::string(kv::rc::ProgramText("sQ2MON6")));
+        EXPECT_EQ(m_view.looks.back().colour, kLampRed);
+        EXPECT_TRUE(model.LineLost());
+        ASSERT_EQ(m_view.clearedAt.size(), 1U);
+        const std::size_t shown = m_view.readouts.size();
+        EXPECT_EQ(m_view.clearedAt.back(), shown);
+        EXPECT_TRUE(m_view.status.empty());
+        EXPECT_FALSE(m_view.statusLamp);
+
+        // Still lost: nothing of the device comes back, and no box holds the page.
+        const std::size_t boxes = m_notifier.Boxes().size();
+        const std::size_t looks = m_view.looks.size();
+        Tick(model, 12);
+        EXPECT_EQ(m_view.readouts.size(), shown);
+        EXPECT_EQ(model.DisplayMode(), kDisplayNoComm);
+        for (std::size_t i = looks; i < m_view.looks.size(); ++i) {
+            EXPECT_EQ(m_view.looks[i].text, std::string(kv::rc::ProgramText("sQ2MON6")));
+        }
+        EXPECT_EQ(m_notifier.Boxes().size(), boxes);
+
+        ClearWire();
+        pages.calls.clear();
+        ASSERT_NO_FATAL_FAILURE(RestoreLine(loss));
+        ticks = 0;
+        while ((model.DisplayMode() != kDisplayNormal || m_view.readouts.size() == shown) &&
+               ticks < kMostTicks) {
+            Tick(model);
+            ++ticks;
+        }
+        EXPECT_EQ(model.DisplayMode(), kDisplayNormal) << "after " << ticks << " ticks";
+        EXPECT_GT(m_view.readouts.size(), shown);
+        EXPECT_FALSE(model.LineLost());
+        // Connected again (the identity checked), then the identity texts, the options, the
+        // configuration and the setpoints read again before the first value is shown.
+        const std::vector<int> seen = Commands();
+        const auto connect = std::find(seen.begin(), seen.end(), 0);
+        ASSERT_NE(connect, seen.end());
+        for (const int command : {13, 12, 16, 200, 154}) {
+            EXPECT_NE(std::find(connect, seen.end(), command), seen.end()) << command;
+        }
+        EXPECT_NE(std::find(pages.calls.begin(), pages.calls.end(), "Config.ReadDeviceValues"),
+                  pages.calls.end());
+        // Found once: the loss's last unanswered poll does not bring the lost look back.
+        const std::size_t returnedLooks = m_view.looks.size();
+        Tick(model, 12);
+        EXPECT_EQ(model.DisplayMode(), kDisplayNormal);
+        EXPECT_EQ(m_view.clearedAt.size(), 1U);
+        for (std::size_t i = returnedLooks; i < m_view.looks.size(); ++i) {
+            EXPECT_NE(m_view.looks[i].text, std::string(kv::rc::ProgramText("sQ2MON6")));
+        }
+        EXPECT_EQ(CountOf(Commands(), 0), 1);
+        EXPECT_EQ(m_notifier.Unexpected(), 0);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, MonitorLineLossTest, ::testing::Values(false, true),
+                         [](const auto& info) {
+                             return std::string(info.param ? "PulledOut" : "Silent");
+                         });
+
 TEST_F(Jvp2xrMonitorModelTest, FailsafeInSetupCancelsTheProcedureAndLocksThePages) {
     kv::hartsim::Jvp2XrOptions options;
     options.mode = 0;

@@ -27,6 +27,8 @@
 #include "sheet/Jvp2xrSheet.h"
 #include "sheet/MainSheet.h"
 #include "startup/Jvp2xrGlobals.h"
+#include "ui/HorizontalScale.h"
+#include "ui/IndicatorLamp.h"
 
 namespace kv::jvp2xr::monitor_page_test {
 namespace {
@@ -138,6 +140,32 @@ TEST_F(Jvp2xrMonitorPageTest, ShowsTheValuesAndEachMode) {
         EXPECT_EQ(m_sheet->StatusText()->text(), QString::fromUtf8(s.text));
         Shot(*m_sheet, s.shot);
     }
+}
+
+// The lost line's look: every value field, the status text and its lamp are emptied and the
+// scale shows no position, so nothing read before stands on the page as if it were live.
+TEST_F(Jvp2xrMonitorPageTest, ALostLineEmptiesTheValues) {
+    ShowValues(42.25F, 12.0F);
+    Jvp2xrMonitorView& view = *m_page;
+    view.ShowStatus("Field device malfunction", true);
+    ASSERT_EQ(Field("position"), QStringLiteral("42.2"));
+    ASSERT_TRUE(m_page->Scale()->Value().has_value());
+    view.ClearReadouts();
+    m_page->Model().ShowDeviceMode(kDisplayNoComm);
+    for (const char* name : {"position", "setpoint", "signalPercent", "signalMa", "pressure",
+                             "pressure2", "supplyPressure"}) {
+        EXPECT_EQ(Field(name), QString()) << name;
+    }
+    auto* status = m_page->findChild<QPlainTextEdit*>(QStringLiteral("statusText"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->toPlainText().isEmpty());
+    auto* lamp = m_page->findChild<kv::ui::IndicatorLamp*>(QStringLiteral("statusLamp"));
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_FALSE(lamp->IsLit());
+    EXPECT_FALSE(m_page->Scale()->Value().has_value());
+    EXPECT_EQ(m_sheet->StatusText()->text(), QString::fromStdString(std::string(
+                                                  kv::rc::ProgramText("sQ2MON6"))));
+    Shot(*m_sheet, "jvp2xr-monitor-comm-lost-values");
 }
 
 TEST_F(Jvp2xrMonitorPageTest, TheConsoleShowsTheReply) {
