@@ -16,7 +16,8 @@
 // for the reply's first byte and then sleeps until the bytes the frame still needs (its header,
 // then the announced data) can have come. CPU time and wake-ups (voluntary context switches)
 // per exchange: of the threads the server started (the caller's wait is left out), and of the
-// reader's thread; cpu_ratio is the server's over the reader's.
+// reader's thread; cpu_ratio is the server's over the reader's; server_reads counts the reads of
+// the server's IO thread that took bytes.
 // IdleServerWakeUps: an open server with nothing to do; wake-ups per second of the threads the
 // server started (their voluntary context switches), for the multiplexer (arg 1) and the direct
 // (arg 0) variant of the master timer.
@@ -156,6 +157,8 @@ public:
         }
         return total;
     }
+    // Reads of the server's IO thread that took bytes from the line so far.
+    std::uint64_t LineReads() const { return m_server->LineReads(); }
     // The CPU time of the threads that came with the server, in total.
     std::chrono::nanoseconds ServerCpuTime() const {
         std::chrono::nanoseconds total{0};
@@ -316,10 +319,12 @@ void PacedServerVsSleepingReader(benchmark::State& state) {
     std::chrono::nanoseconds readerCpu{0};
     std::uint64_t serverWakeUps = 0;
     std::uint64_t readerWakeUps = 0;
+    std::uint64_t serverReads = 0;
     std::int64_t batches = 0;
     for (auto _ : state) {
         auto cpu = rig.ServerCpuTime();
         auto switches = rig.ServerSwitches();
+        const std::uint64_t reads = rig.LineReads();
         for (int i = 0; i < kBatch; ++i) {
             if (!rig.Exchange()) {
                 state.SkipWithError("an exchange through the server failed");
@@ -328,6 +333,7 @@ void PacedServerVsSleepingReader(benchmark::State& state) {
         }
         serverCpu += rig.ServerCpuTime() - cpu;
         serverWakeUps += rig.ServerSwitches() - switches;
+        serverReads += rig.LineReads() - reads;
         cpu = OwnCpuTime();
         switches = OwnSwitches();
         for (int i = 0; i < kBatch; ++i) {
@@ -348,6 +354,7 @@ void PacedServerVsSleepingReader(benchmark::State& state) {
         state.counters["cpu_ratio"] = Ms(serverCpu).count() / Ms(readerCpu).count();
         state.counters["server_wakeups"] = static_cast<double>(serverWakeUps) / exchanges;
         state.counters["reader_wakeups"] = static_cast<double>(readerWakeUps) / exchanges;
+        state.counters["server_reads"] = static_cast<double>(serverReads) / exchanges;
     }
 }
 BENCHMARK(PacedServerVsSleepingReader)

@@ -425,8 +425,9 @@ private:
     // The descriptor of the open port the IO loop serves (-1: none, `deadline` untouched), and
     // in `deadline` when the read step must look at the line without new bytes (a listening
     // read's end, a boot-loader answer's response time-out, the response time-out of a frame
-    // under way whose rest the port waits for).
-    int LineDescriptor(kv::platform::TimePoint& deadline);
+    // under way whose rest the port waits for), and in `quietUntil` when that rest can have
+    // come at the line's speed (the port is not looked at before).
+    int LineDescriptor(kv::platform::TimePoint& deadline, kv::platform::TimePoint& quietUntil);
     kv::platform::TimePoint LineDeadline() const;  // port mutex held
     // What a HART frame under way still needs: the bytes before the read step can find anything
     // new in it, and until when the port may hold them back (the frame's response time-out: the
@@ -434,6 +435,7 @@ private:
     struct FrameRest {
         std::size_t bytes = 1;
         kv::platform::TimePoint until;
+        kv::platform::TimePoint arrived;  // when they can all be there, at the earliest
     };
     std::optional<FrameRest> FrameRestNow() const;  // port mutex held
     // Closing the port waits until the IO thread no longer polls its descriptor: a poll holds

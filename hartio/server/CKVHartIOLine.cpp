@@ -6,6 +6,7 @@
 // caller, record everything else the line carries).
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -227,7 +228,8 @@ bool CKVHartIO::PrepareLinePass() {
     return true;
 }
 
-int CKVHartIO::LineDescriptor(kv::platform::TimePoint& deadline) {
+int CKVHartIO::LineDescriptor(kv::platform::TimePoint& deadline,
+                              kv::platform::TimePoint& quietUntil) {
     // No wait for the mutex: whoever holds it (a request being queued, a port being opened,
     // which may sleep on the clock meanwhile) wakes the loop or is done within the short pass
     // the loop then takes instead. Waiting here would keep the loop from its poll, and a test
@@ -239,12 +241,13 @@ int CKVHartIO::LineDescriptor(kv::platform::TimePoint& deadline) {
     m_polledPort = m_line.port->Descriptor();
     // Under the mutex: callers change the framing and the response time-out under it.
     deadline = LineDeadline();
-    // The port wakes the loop once the rest of a frame under way is there, not for each of its
-    // characters.
+    // The loop sleeps while the rest of a frame under way cannot have come, and then the port
+    // wakes it once that rest is there, not for each of its characters.
     std::size_t wanted = 1;
     if (const auto rest = FrameRestNow()) {
         wanted = rest->bytes;
         deadline = std::min(deadline, rest->until);
+        quietUntil = std::min(rest->arrived, rest->until);
     }
     m_line.port->SetReadMinimum(wanted);
     return m_polledPort;
@@ -273,6 +276,12 @@ std::optional<CKVHartIO::FrameRest> CKVHartIO::FrameRestNow() const {
     }
     rest.bytes = std::min(rest.bytes, limit - m_line.receiveFill);
     rest.until = kv::platform::DeadlineAfter(m_link.responseTimeOutMs - elapsed);
+    if (m_link.baudRate > 0) {
+        // Rounded down: the quiet stretch never outlasts the characters.
+        const std::int64_t micro = static_cast<std::int64_t>(rest.bytes) *
+                                   kv::hartio::kCharacterBitsMilli * 1000 / m_link.baudRate;
+        rest.arrived = kv::platform::DeadlineAfter(std::chrono::microseconds{micro});
+    }
     return rest;
 }
 
