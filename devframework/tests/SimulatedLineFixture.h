@@ -41,6 +41,9 @@ protected:
     static constexpr auto kTurnaround = std::chrono::milliseconds{50};
     // The clock's rate while the server opens the port (1.5 s of modem settle time: 8 ms).
     static constexpr double kSettleSpeedUp = 200.0;
+    // Real time after which the clock goes on although the line still owes something: longer
+    // than a thread of a loaded machine waits for its turn, far shorter than any test's limit.
+    static constexpr auto kLineStopLimit = std::chrono::seconds{2};
 
     // Starts the simulator on the devices added to m_line so far and opens the server on it
     // (call under ASSERT_NO_FATAL_FAILURE).
@@ -73,6 +76,10 @@ protected:
         m_clock.SetGate([serial] { return serial->OwedUntil(); });
     }
 
+    // The clock's gate goes before the line it looks at, also for a fixture whose own TearDown
+    // does not come here.
+    ~SimulatedLineTest() override { m_clock.SetGate({}); }
+
     // The device object goes before the server it talks through; the clock's gate before the
     // line it looks at.
     void TearDown() override {
@@ -86,7 +93,7 @@ protected:
     }
 
     // First, so that every thread the test starts reads it and it outlives them all.
-    kv::platform::GatedTimeSource m_clock{kClockSpeedUp};
+    kv::platform::GatedTimeSource m_clock{kClockSpeedUp, kLineStopLimit};
     kv::platform::ScopedTimeSource m_clockInForce{m_clock};
     TempFolder m_folder;
     ScopedEnvironmentVariable m_appData{"ORLENT_COMMON_APPDATA",
