@@ -3,7 +3,10 @@
 // pseudo-terminal, the test's own KVSettings.ini maps COM port kSimPort to it, and the server
 // is opened there and made the program's server. The whole suite runs on a fast clock, so the
 // server's reply time-outs and retries, the line's timings and the device object's waits take
-// a fifth of their length in real time while keeping their order.
+// a fifth of their length in real time while keeping their order. The line gates the clock:
+// while a request or a reply waits unread, or the simulator is still taking a request in, the
+// clock stands, so a loaded machine that is slow to hand bytes over never makes a device look
+// as if it did not answer.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,7 @@
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SerialSimulator.h"
 #include "kv/platform/Clock.h"
+#include "kv/platform/GatedTimeSource.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/platform/TestClocks.h"
 
@@ -37,6 +41,9 @@ protected:
     static constexpr auto kTurnaround = std::chrono::milliseconds{50};
     // The clock's rate while the server opens the port (1.5 s of modem settle time: 8 ms).
     static constexpr double kSettleSpeedUp = 200.0;
+    // Real time after which the clock goes on although the line still owes something: longer
+    // than a thread of a loaded machine waits for its turn, far shorter than any test's limit.
+    static constexpr auto kLineStopLimit = std::chrono::seconds{2};
 
     // Starts the simulator on the devices added to m_line so far and opens the server on it
     // (call under ASSERT_NO_FATAL_FAILURE).
@@ -65,10 +72,18 @@ protected:
         m_clock.SetFactor(kClockSpeedUp);
         ASSERT_EQ(opened, S_OK) << kv::hartio::SerialPortProblem(kSimPort);
         m_scope = std::make_unique<HartServerScope>(m_server.Get());
+        kv::hartsim::SerialSimulator* serial = m_serial.get();
+        m_clock.SetGate([serial] { return serial->OwedUntil(); });
     }
 
-    // The device object goes before the server it talks through.
+    // The clock's gate goes before the line it looks at, also for a fixture whose own TearDown
+    // does not come here.
+    ~SimulatedLineTest() override { m_clock.SetGate({}); }
+
+    // The device object goes before the server it talks through; the clock's gate before the
+    // line it looks at.
     void TearDown() override {
+        m_clock.SetGate({});
         CHartDevice::DestroyInstance();
         m_scope.reset();
         m_server.Reset();
@@ -78,7 +93,7 @@ protected:
     }
 
     // First, so that every thread the test starts reads it and it outlives them all.
-    kv::platform::FastTimeSource m_clock{kClockSpeedUp};
+    kv::platform::GatedTimeSource m_clock{kClockSpeedUp, kLineStopLimit};
     kv::platform::ScopedTimeSource m_clockInForce{m_clock};
     TempFolder m_folder;
     ScopedEnvironmentVariable m_appData{"ORLENT_COMMON_APPDATA",

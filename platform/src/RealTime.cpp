@@ -1,5 +1,6 @@
 #include "kv/platform/RealTime.h"
 
+#include "kv/platform/GatedTimeSource.h"
 #include "kv/platform/TestClocks.h"
 
 namespace kv::platform {
@@ -18,6 +19,9 @@ std::optional<Duration> RealTimeUntil(TimePoint deadline) {
     }
     if (const auto* fast = dynamic_cast<const FastTimeSource*>(&clock)) {
         return fast->RealTimeUntil(deadline);
+    }
+    if (const auto* gated = dynamic_cast<const GatedTimeSource*>(&clock)) {
+        return gated->RealTimeUntil(deadline);
     }
     // The system clock, and any other source that runs with real time.
     return deadline - clock.Now();

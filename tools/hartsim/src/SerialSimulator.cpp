@@ -1,6 +1,7 @@
 #include "kv/hartsim/SerialSimulator.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <array>
@@ -41,9 +42,13 @@ void SerialSimulator::Start() {
         return;
     }
     // The new line is open before a previous one goes, so it never gets the previous path.
-    m_port = std::make_unique<SerialPort>(m_options.devicePath.empty()
-                                              ? SerialPort::OpenPseudoTerminal()
-                                              : SerialPort::OpenDevice(m_options.devicePath));
+    auto port = std::make_unique<SerialPort>(m_options.devicePath.empty()
+                                                 ? SerialPort::OpenPseudoTerminal()
+                                                 : SerialPort::OpenDevice(m_options.devicePath));
+    {
+        std::lock_guard lock(m_portMutex);
+        m_port = std::move(port);
+    }
     m_path = m_port->Path();
     m_thread.Start([this](std::stop_token stop) { Run(stop); });
 }
@@ -52,9 +57,37 @@ void SerialSimulator::Stop() {
     // Run's stop callback wakes a pacing wait; the service thread wakes the poll.
     m_thread.Stop();
     // The line vanishes for the master; its path stays unused until this object goes.
+    std::lock_guard lock(m_portMutex);
     if (m_port) {
         m_port->CloseLine();
     }
+}
+
+std::chrono::steady_clock::time_point SerialSimulator::OwedUntil() const {
+    using TimePoint = std::chrono::steady_clock::time_point;
+    const auto unread = [](int fd) {
+        int queued = 0;
+        return fd >= 0 && ioctl(fd, FIONREAD, &queued) == 0 && queued > 0;
+    };
+    const TimePoint now = kv::platform::Clock().Now();
+    {
+        std::lock_guard lock(m_portMutex);
+        if (!m_port || m_port->Fd() < 0) {
+            return TimePoint::max();  // no line: nothing can be owed on it
+        }
+        // The master's request not yet read here, or our reply not yet read by the master.
+        if (unread(m_port->Fd()) || unread(m_port->FarEndFd())) {
+            return now;
+        }
+    }
+    const TimePoint sending{TimePoint::duration{m_sendingUntil.load()}};
+    if (sending != TimePoint::max()) {
+        return sending;
+    }
+    if (m_takingIn.load() || m_line.LateReplyDue()) {
+        return now;
+    }
+    return TimePoint::max();
 }
 
 void SerialSimulator::Run(std::stop_token stop) {
@@ -79,6 +112,7 @@ void SerialSimulator::Serve(std::stop_token stop) {
             return;
         }
         if ((fds[0].revents & POLLIN) != 0) {
+            m_takingIn = true;
             const ssize_t got = read(m_port->Fd(), buffer.data(), buffer.size());
             if (got < 0 && errno != EAGAIN && errno != EINTR) {
                 Fail(m_path + ": read: " + std::strerror(errno));
@@ -88,6 +122,7 @@ void SerialSimulator::Serve(std::stop_token stop) {
             for (const auto& reply : m_line.FeedFrames(received)) {
                 Transmit(reply, true, stop);
             }
+            m_takingIn = false;
         } else if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
             Fail(m_path + ": the line was closed");
             return;
@@ -108,6 +143,8 @@ void SerialSimulator::Transmit(std::span<const std::uint8_t> bytes, bool afterRe
     const auto start = clock.Now() + (afterRequest ? m_options.turnaround
                                                    : std::chrono::microseconds{0});
     const auto character = CharacterTime();
+    // Until the last character has left, the clock may run to its end and no further.
+    m_sendingUntil = (start + character * static_cast<long>(bytes.size())).time_since_epoch().count();
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (!PaceUntil(start + character * static_cast<long>(i), stop) ||
             !WriteAll(bytes.subspan(i, 1), stop)) {
@@ -116,6 +153,7 @@ void SerialSimulator::Transmit(std::span<const std::uint8_t> bytes, bool afterRe
     }
     // The last character leaves the line one character time after it starts.
     PaceUntil(start + character * static_cast<long>(bytes.size()), stop);
+    m_sendingUntil = std::chrono::steady_clock::time_point::max().time_since_epoch().count();
     clock.ReleaseHold();
 }
 

@@ -8,6 +8,7 @@
 // The line must outlive this object. Start and Stop from one controlling thread; the destructor
 // stops and joins the line thread.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -53,6 +54,11 @@ public:
     // The path the master opens (valid after Start).
     const std::string& Path() const { return m_path; }
     std::chrono::microseconds CharacterTime() const;
+    // How far a test's clock may run before this line has done what it owes the master (a
+    // GatedTimeSource's gate): the present time while bytes of either side wait unread, while
+    // the line thread takes in what it read, and while a reply held back has fallen due; the
+    // end of the frame going out while one is paced; TimePoint::max() when it owes nothing.
+    std::chrono::steady_clock::time_point OwedUntil() const;
 
 private:
     void Run(std::stop_token stop);
@@ -68,6 +74,12 @@ private:
     std::string m_path;
     std::mutex m_paceMutex;  // guards nothing but the pacing waits' condition
     std::condition_variable m_paceCv;
+    mutable std::mutex m_portMutex;  // guards m_port against OwedUntil's looks
+    // The line thread has read bytes and not yet started (or ended) what it sends in answer.
+    std::atomic<bool> m_takingIn{false};
+    // When the frame going out now leaves the line (the clock's rep; max while none goes out).
+    std::atomic<std::chrono::steady_clock::rep> m_sendingUntil{
+        std::chrono::steady_clock::time_point::max().time_since_epoch().count()};
     ServiceThread m_thread;  // last: stopped before the rest goes
 };
 

@@ -1,0 +1,151 @@
+#include "kv/platform/GatedTimeSource.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace kv::platform {
+
+namespace {
+
+using RealClock = std::chrono::steady_clock;
+
+// How often the driver looks at the gate, and how often a wait looks at the clock again (a raised
+// rate or a stop that ends also changes waits already under way).
+constexpr auto kLookEvery = std::chrono::milliseconds{1};
+constexpr auto kWaitSlice = std::chrono::milliseconds{20};
+// The shortest real wait while the clock stands short of a deadline, so that a waiter at a stop
+// sleeps instead of spinning.
+constexpr auto kStoppedSlice = std::chrono::milliseconds{1};
+
+Duration Scaled(RealClock::duration real, double factor) {
+    return std::chrono::duration_cast<Duration>(real * factor);
+}
+
+}  // namespace
+
+GatedTimeSource::GatedTimeSource(double factor, std::chrono::milliseconds stopLimit)
+    : m_rate{factor, RealClock::now(), {}},
+      m_wallStart(std::chrono::system_clock::now()),
+      m_stopLimit(stopLimit) {
+    m_rate.start = m_rate.realStart;
+    m_origin = m_rate.start;
+}
+
+GatedTimeSource::~GatedTimeSource() {
+    m_driver.request_stop();
+    if (m_driver.joinable()) {
+        m_driver.join();
+    }
+}
+
+TimePoint GatedTimeSource::At(RealClock::time_point real, bool* stopped) const {
+    const TimePoint free = m_rate.start + Scaled(real - m_rate.realStart, m_rate.factor);
+    if (stopped != nullptr) {
+        *stopped = free >= m_ceiling;
+    }
+    return std::min(free, m_ceiling);
+}
+
+TimePoint GatedTimeSource::Anchor(RealClock::time_point real) {
+    const TimePoint now = At(real);
+    m_rate.realStart = real;
+    m_rate.start = now;
+    return now;
+}
+
+TimePoint GatedTimeSource::Now() const {
+    const std::lock_guard lock(m_mutex);
+    return At(RealClock::now());
+}
+
+std::chrono::system_clock::time_point GatedTimeSource::WallNow() const {
+    return m_wallStart +
+           std::chrono::duration_cast<std::chrono::system_clock::duration>(Now() - m_origin);
+}
+
+void GatedTimeSource::SetFactor(double factor) {
+    const std::lock_guard lock(m_mutex);
+    Anchor(RealClock::now());
+    m_rate.factor = factor;
+}
+
+void GatedTimeSource::SetGate(Gate gate) {
+    m_driver.request_stop();
+    if (m_driver.joinable()) {
+        m_driver.join();
+    }
+    m_driver = std::jthread();
+    m_gate = std::move(gate);
+    m_stopSince.reset();
+    m_stopGivenUp = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        Anchor(RealClock::now());
+        m_ceiling = TimePoint::max();
+    }
+    if (m_gate) {
+        Look();  // the clock is under the gate before this returns
+        m_driver = std::jthread([this](std::stop_token stop) { Drive(stop); });
+    }
+}
+
+void GatedTimeSource::Drive(const std::stop_token& stop) {
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    while (!stop.stop_requested()) {
+        Look();
+        std::unique_lock lock(mutex);
+        wake.wait_for(lock, stop, kLookEvery, [] { return false; });
+    }
+}
+
+void GatedTimeSource::Look() {
+    // The gate runs without m_mutex: it may read the clock itself.
+    const TimePoint gate = m_gate();
+    const auto real = RealClock::now();
+    const std::lock_guard lock(m_mutex);
+    const TimePoint now = Anchor(real);
+    if (gate > now) {
+        m_stopSince.reset();
+        m_stopGivenUp = false;
+    } else if (!m_stopSince) {
+        m_stopSince = real;
+    } else if (real - *m_stopSince >= m_stopLimit) {
+        m_stopGivenUp = true;
+    }
+    const TimePoint lead = now + Scaled(kLead, m_rate.factor);
+    m_ceiling = m_stopGivenUp ? lead : std::max(now, std::min(lead, gate));
+}
+
+WaitEnd GatedTimeSource::WaitUntil(std::unique_lock<std::mutex>& lock,
+                                   std::condition_variable& cv, TimePoint deadline,
+                                   const std::function<bool()>& pred, bool) {
+    if (deadline == TimePoint::max()) {
+        cv.wait(lock, pred);
+        return WaitEnd::Signaled;
+    }
+    while (!pred()) {
+        const auto left = RealTimeUntil(deadline);
+        if (left <= Duration::zero()) {
+            return WaitEnd::TimedOut;
+        }
+        cv.wait_for(lock, std::min<Duration>(left, kWaitSlice));
+    }
+    return WaitEnd::Signaled;
+}
+
+Duration GatedTimeSource::RealTimeUntil(TimePoint deadline) const {
+    if (deadline == TimePoint::max()) {
+        return Duration::max();
+    }
+    const std::lock_guard guard(m_mutex);
+    bool stopped = false;
+    const TimePoint now = At(RealClock::now(), &stopped);
+    if (now >= deadline) {
+        return deadline - now;  // zero or less
+    }
+    const auto left = std::chrono::duration_cast<Duration>((deadline - now) / m_rate.factor);
+    return stopped ? std::max<Duration>(left, kStoppedSlice) : left;
+}
+
+}  // namespace kv::platform
