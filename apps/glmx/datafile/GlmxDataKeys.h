@@ -11,6 +11,8 @@
 #include <span>
 #include <string_view>
 
+#include "datafile/KeyedDataFile.h"
+
 namespace kv::glmx {
 
 inline constexpr std::size_t kGlmxDataKeyCount = 90;
@@ -23,6 +25,9 @@ std::span<std::uint8_t> GlmxBoundSlot(std::string_view name);
 // the file refuses.
 void WriteGlmxDataKeys(const std::filesystem::path& file);
 // Reads the [DATA] keys into the program's values, identity and revisions included.
+// The whole file checked before a load reads anything: its line ends, every key the load
+// reads and the values' types and ranges.
+kv::appkit::DataFileFaults CheckGlmxDataKeys(const std::filesystem::path& file);
 void ReadGlmxDataKeys(const std::filesystem::path& file);
 
 }  // namespace kv::glmx

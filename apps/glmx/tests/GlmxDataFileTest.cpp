@@ -300,33 +300,21 @@ TEST_F(GlmxDataFileTest, AFileThatCannotBeReadIsToldAndNothingIsLoaded) {
     EXPECT_EQ(m_chooser.Asked().size(), 3U);
 }
 
-// Keys the file lacks load as 0 or an empty text, without a word; the rate conversion then runs
-// with PCount 0 as with 1.
-TEST_F(GlmxDataFileTest, MissingKeysLoadAsZeroOrEmpty) {
+// A file that lacks keys is refused with a message naming the file and the keys: nothing of it
+// is loaded (a restore would write the gaps as zeros: a level range 0..0, no displacer).
+TEST_F(GlmxDataFileTest, AFileMissingKeysIsRefusedAndChangesNothing) {
     SetOffline(true);
     SetFixedValues();
+    const auto before = BoundSnapshot();
     const std::filesystem::path path = Scratch("sparse.dp1");
     WriteTextFile(path, "[TYPE]\nDevice=LEV1.0\n[DATA]\nDescriptor=SPARE TANK\nOutputRate=10.0\n");
     m_chooser.Queue(path.string());
-    ASSERT_TRUE(LoadDeviceDataFile(m_hooks));
-    EXPECT_EQ(Glmx().parameters.Text("Descriptor"), "SPARE TANK");
-    EXPECT_EQ(Glmx().parameters.Text("Tag"), "");
-    EXPECT_EQ(Glmx().parameters.Text("Message"), "");
-    for (const char* name : {"MfgID", "DeviceType", "HWRev", "ConfigFlag2", "LevUnits"}) {
-        EXPECT_EQ(Bound<std::uint8_t>(name), 0) << name;
-    }
-    for (const char* name : {"Level", "UpperLevel", "SGSer", "RatioGain"}) {
-        EXPECT_EQ(Bound<float>(name), 0.0f) << name;
-    }
-    EXPECT_EQ(Bound<std::int16_t>("LevTime2"), 0);
-    EXPECT_EQ(Bound<std::int32_t>("UpperLevCal"), 0);
-    EXPECT_EQ(Bound<std::uint32_t>("DeviceID"), 0U);
-    const std::uint8_t* date = BoundBytes("Date");
-    EXPECT_EQ((std::vector<int>{date[0], date[1], date[2]}), (std::vector<int>{0, 0, 0}));
-    EXPECT_EQ(Bound<std::int16_t>("Kp"), 0);
-    // 10.0 x 0.1 s (60 Hz) x 1 (PCount 0) x 163.83 + 0.5
-    EXPECT_EQ(Bound<std::int16_t>("OutRateLimit"), 164);
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_FALSE(LoadDeviceDataFile(m_hooks));
+    EXPECT_EQ(BoundSnapshot(), before);
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_NE(boxes[0].find(path.string()), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("Missing keys: Tag, Date, Message"), std::string::npos) << boxes[0];
 }
 
 struct ControllerCase {
@@ -410,7 +398,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, GlmxTextKeyTest, ::testing::ValuesIn(kTextCases),
 TEST_F(GlmxDataFileTest, TheDateIsReadDayMonthYear) {
     SetOffline(true);
     const std::filesystem::path path = Scratch("date.dp1");
-    WriteTextFile(path, "[TYPE]\nDevice=LEV1.0\n[DATA]\nDate=03072031\n");
+    SetFixedValues();
+    WriteTextFile(path, "[TYPE]\nDevice=LEV1.0\n[DATA]\n");
+    WriteGlmxDataKeys(path);
+    ASSERT_TRUE(kv::platform::WritePrivateProfileString("DATA", "Date", "03072031", path));
     m_chooser.Queue(path.string());
     ASSERT_TRUE(LoadDeviceDataFile(m_hooks));
     const std::uint8_t* date = BoundBytes("Date");

@@ -109,10 +109,17 @@ protected:
         EXPECT_TRUE(SaveDeviceDataFile(m_hooks));
         return path;
     }
-    // Loads a JVP file whose [DATA] section is `data`.
+    // Loads a whole JVP file of the bound values with the "key=value" lines of `data` over them.
     void LoadData(const std::string& data) {
         const std::filesystem::path path = Scratch("edge.dp1");
-        WriteTextFile(path, "[TYPE]\nDevice=JVP1.0\n[DATA]\n" + data);
+        WriteTextFile(path, "[TYPE]\nDevice=JVP1.0\n[DATA]\n");
+        WriteJvp1DeviceData(path.string());
+        std::istringstream lines(data);
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t equals = line.find('=');
+            ASSERT_TRUE(kv::platform::WritePrivateProfileString(
+                "DATA", line.substr(0, equals).c_str(), line.substr(equals + 1).c_str(), path));
+        }
         m_chooser.Queue(path.string());
         ASSERT_TRUE(LoadDeviceDataFile(m_hooks));
     }
@@ -377,8 +384,8 @@ TEST_F(Jvp1DataFileTest, TheDateIsReadDayMonthYear) {
 }
 
 // Whatever the file holds, the pages show position in percent and the signal in milliamperes;
-// keys the file lacks load as 0 or an empty text; the derived values follow the file.
-TEST_F(Jvp1DataFileTest, UnitsAreForcedAndMissingKeysLoadAsZero) {
+// the derived values follow the file.
+TEST_F(Jvp1DataFileTest, UnitsAreForcedAndTheDerivedValuesFollowTheFile) {
     SetOffline(true);
     SetFixedValues();
     ASSERT_NO_FATAL_FAILURE(
@@ -387,16 +394,11 @@ TEST_F(Jvp1DataFileTest, UnitsAreForcedAndMissingKeysLoadAsZero) {
     EXPECT_EQ(BoundValue<std::uint8_t>("PosUnits"), 57);
     EXPECT_EQ(BoundValue<std::uint8_t>("SignalUnits"), 39);
     EXPECT_EQ(Jvp1().parameters.Text("Descriptor"), "SPARE VALVE");
-    EXPECT_EQ(Jvp1().parameters.Text("Tag"), "");
-    EXPECT_EQ(BoundValue<std::uint8_t>("MfgID"), 0);
-    EXPECT_EQ(BoundValue<float>("Pos"), 0.0F);
-    EXPECT_EQ(BoundValue<std::int16_t>("P"), 0);
     EXPECT_EQ(BoundValue<std::uint16_t>("ResponseOpen"), 25);
     const Jvp1Derived& d = Jvp1().derived;
     EXPECT_EQ(d.g_CharacterizationCode, 3);
     EXPECT_EQ(d.g_ControllerOn, 1);  // from Config1, whatever "ControllerOn" said
     EXPECT_FLOAT_EQ(d.g_ResponseOpenSec, 2.5F);
-    EXPECT_EQ(d.g_PositionTime1Sec, 0.0F);
     // 41 / (1 x 8.2) + 0.5: a period of 0 converts as 1.
     EXPECT_EQ(d.g_OutputRateLimit, 5);
     EXPECT_TRUE(Boxes().empty());
