@@ -94,10 +94,9 @@ bool TrendFile::ReadPoints(TrendArchive& archive, std::vector<CFloatPT>& points)
 
 TrendFile::LoadResult TrendFile::Load(std::span<const std::uint8_t> bytes,
                                       TrendPageModel& target) {
-    target.m_loaded = false;
-    target.m_loadCancelled = false;
     // The whole file is read and checked before the question, and before anything of the live
-    // trend is cleared: a file that is cut short or inconsistent changes nothing.
+    // trend is cleared: a file that is cut short or inconsistent changes nothing (a trend loaded
+    // before stays loaded).
     TrendArchive archive(bytes);
     std::string signature;
     std::string caption;
@@ -114,6 +113,8 @@ TrendFile::LoadResult TrendFile::Load(std::span<const std::uint8_t> bytes,
             return LoadResult::Failed;
         }
     }
+    target.m_loaded = false;
+    target.m_loadCancelled = false;
     if (target.HasPoints()) {
         target.m_questionOpen = true;
         const int answer = kv::platform::GetNotifier().MessageBox(

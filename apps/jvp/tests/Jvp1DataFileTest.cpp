@@ -109,10 +109,11 @@ protected:
         EXPECT_TRUE(SaveDeviceDataFile(m_hooks));
         return path;
     }
-    // Loads a whole JVP file of the bound values with the "key=value" lines of `data` over them.
-    void LoadData(const std::string& data) {
-        const std::filesystem::path path = Scratch("edge.dp1");
-        WriteTextFile(path, "[TYPE]\nDevice=JVP1.0\n[DATA]\n");
+    // Writes a whole JVP file of the bound values, with the [TYPE] lines `type` and the
+    // "key=value" lines of `data` over the saved ones.
+    void WriteData(const std::filesystem::path& path, const std::string& data,
+                   const std::string& type = {}) {
+        WriteTextFile(path, "[TYPE]\nDevice=JVP1.0\n" + type + "[DATA]\n");
         WriteJvp1DeviceData(path.string());
         std::istringstream lines(data);
         for (std::string line; std::getline(lines, line);) {
@@ -120,6 +121,11 @@ protected:
             ASSERT_TRUE(kv::platform::WritePrivateProfileString(
                 "DATA", line.substr(0, equals).c_str(), line.substr(equals + 1).c_str(), path));
         }
+    }
+    // Loads a whole JVP file of the bound values with the "key=value" lines of `data` over them.
+    void LoadData(const std::string& data) {
+        const std::filesystem::path path = Scratch("edge.dp1");
+        ASSERT_NO_FATAL_FAILURE(WriteData(path, data));
         m_chooser.Queue(path.string());
         ASSERT_TRUE(LoadDeviceDataFile(m_hooks));
     }
@@ -362,13 +368,14 @@ TEST_P(Jvp1EdgeTest, RevisionAndDeadZone) {
     (void)PostProcessCommandData(kCmdReadUniqueId);
     const auto before = BoundSnapshot();
     const std::filesystem::path path = Scratch("damaged.dp1");
-    WriteTextFile(path, std::string("[TYPE]\nDevice=JVP1.0\n[DATA]\nTag=DAMAGED\n") + c.data);
+    ASSERT_NO_FATAL_FAILURE(WriteData(path, std::string("Tag=DAMAGED\n") + c.data));
     m_chooser.Queue(path.string());
     EXPECT_FALSE(LoadDeviceDataFile(m_hooks));
     EXPECT_EQ(m_chooser.Asked().size(), 2U);
     ASSERT_EQ(Boxes().size(), 1U);
     EXPECT_NE(Boxes()[0].find(path.string()), std::string::npos) << Boxes()[0];
     EXPECT_NE(Boxes()[0].find("HWRev"), std::string::npos) << Boxes()[0];
+    EXPECT_EQ(Boxes()[0].find("Missing"), std::string::npos) << "the file is whole";
     EXPECT_EQ(BoundSnapshot(), before);
     EXPECT_EQ(Jvp1().derived.g_HardwareRevision, 4);
 }
@@ -455,11 +462,13 @@ TEST_P(Jvp1IdentityTest, OnlineTheConnectedIdentityStays) {
         const auto slot = Jvp1BoundSlot(name);
         before.emplace_back(slot.begin(), slot.end());
     }
+    // A whole file of another device.
     const std::filesystem::path path = Scratch("other.dp1");
-    WriteTextFile(path, std::string("[TYPE]\nDevice=JVP1.0\n") + c.type +
-                            "[DATA]\nTag=OTHER\nMfgID=1\nDeviceType=201\nDeviceID=5\nHWRev=8\n"
-                            "SWRev=9\nTXRev=3\nCMDRev=6\nPollingAddress=9\nControllerEnabled=0\n"
-                            "DeadZone=1638\n");
+    ASSERT_NO_FATAL_FAILURE(WriteData(path,
+                                      "Tag=OTHER\nMfgID=1\nDeviceType=201\nDeviceID=5\nHWRev=8\n"
+                                      "SWRev=9\nTXRev=3\nCMDRev=6\nPollingAddress=9\n"
+                                      "ControllerEnabled=0\nDeadZone=1638\n",
+                                      c.type));
     m_chooser.Queue(path.string());
     ASSERT_TRUE(LoadDeviceDataFile(m_hooks));
     for (std::size_t i = 0; i < kept.size(); ++i) {

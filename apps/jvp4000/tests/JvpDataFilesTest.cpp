@@ -12,6 +12,7 @@
 
 #include "DataFileVariants.h"
 #include "JvpLineFixture.h"
+#include "configure/JvpConfigureFields.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/rc/ProgramTexts.h"
@@ -65,6 +66,15 @@ protected:
             return std::optional<std::string>(m_path);
         };
         m_hooks.writeConfiguration = [this] { m_configurationAt = Commands().size(); };
+    }
+    // What the program holds of a connected positioner before the user saves its file: the
+    // identity of command 0 and the configuration the Configure page reads. A save then holds
+    // every value a restore writes (call under ASSERT_NO_FATAL_FAILURE).
+    static void ReadPositioner() {
+        kv::pallas::DeviceObjectPositioner device;
+        ASSERT_EQ(device.Send(0, -1), 1);
+        JvpConfigureFields fields;
+        ASSERT_EQ(fields.ReadFromDevice(), 1);
     }
     std::vector<std::string> FileLines() {
         std::ifstream in(m_path, std::ios::binary);
@@ -189,6 +199,7 @@ TEST_F(JvpDataFilesTest, ARestoreKeepsThePidSlotAndWritesInItsOrder) {
 // file, and the curve and every variable keep their values.
 TEST_F(JvpDataFilesTest, OnlyAWholeFileIsWrittenToThePositioner) {
     ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(ReadPositioner());
     ASSERT_EQ(SaveDeviceDataFile(m_hooks), 1);
     std::ifstream in(m_path, std::ios::binary);
     const std::string whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -209,10 +220,13 @@ TEST_F(JvpDataFilesTest, OnlyAWholeFileIsWrittenToThePositioner) {
 
         EXPECT_EQ(!Commands().empty(), variant.whole) << "frames only for a whole file";
         if (variant.whole) {
-            EXPECT_EQ(boxes.Boxes().size(), 2U) << "the two questions only";
+            EXPECT_EQ(boxes.Boxes().size(), 2U)
+                << "the two questions only: " << boxes.Boxes().back().text;
         } else {
-            ASSERT_EQ(boxes.Boxes().size(), 3U) << "the questions and the refusal";
-            const std::string text = boxes.Boxes()[2].text;
+            // A file without the [TYPE] header is warned about as another revision first.
+            ASSERT_EQ(boxes.Boxes().size(), variant.name == "garbage" ? 4U : 3U)
+                << "the questions and the refusal: " << boxes.Boxes().back().text;
+            const std::string text = boxes.Boxes().back().text;
             EXPECT_EQ(text.rfind("Failure during load variables:\n", 0), 0U) << text;
             if (variant.name != "garbage") {
                 EXPECT_NE(text.find(m_path), std::string::npos) << text;
@@ -227,6 +241,7 @@ TEST_F(JvpDataFilesTest, OnlyAWholeFileIsWrittenToThePositioner) {
 TEST_F(JvpDataFilesTest, OnlineTheConnectedPositionersIdentityStays) {
     {
         ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_NO_FATAL_FAILURE(ReadPositioner());
         const std::string deviceId = Variable("DeviceID")->AsString(nullptr);
         ASSERT_NE(deviceId, "4660");
         ASSERT_EQ(SaveDeviceDataFile(m_hooks), 1);

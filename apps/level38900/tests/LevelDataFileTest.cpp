@@ -374,8 +374,32 @@ INSTANTIATE_TEST_SUITE_P(Pages, LevelDataFileRestore, ::testing::ValuesIn(kResto
 // Restore 38900 Data with a file saved from the transmitter and the damaged copies of it: only
 // the whole file reaches the pages' writes; every other copy is refused with a message naming
 // the file, nothing goes on the line and every variable keeps its value.
+// What the program holds of a connected transmitter before the user saves its file: what the
+// Basic and Advanced Setup pages read (in setup mode) of the values a restore writes.
+void ReadTransmitter() {
+    struct Read {
+        int command;
+        int sub;
+    };
+    static constexpr Read kReads[] = {
+        {13, -1},   {12, -1},  {16, -1},   {170, 158}, {170, 155}, {170, 157},
+        {170, 1},   {151, 0},  {151, 1},   {151, 20},  {151, 21},  {170, 242},
+        {15, -1},   {170, 2},  {202, -1},  {151, 10}};
+    for (const Read& read : kReads) {
+        CmdCtrlBlock block(true, 1, 0);
+        try {
+            EXPECT_TRUE(CHartDevice::GetInstance(true)->SendHartCmd(read.command, &block, read.sub))
+                << read.command << "/" << read.sub;
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << read.command << "/" << read.sub << ": " << error.what();
+        }
+    }
+}
+
 TEST_F(LevelDataFileTest, OnlyAWholeFileIsRestored) {
     ASSERT_NO_FATAL_FAILURE(StartLevel());
+    m_line.EditDevice(0, [this](kv::hartsim::SimDevice&) { m_level->SetModeLocally(0); });
+    ASSERT_NO_FATAL_FAILURE(ReadTransmitter());
     const std::string path = PathOf("restore.dp1");
     ASSERT_TRUE(DataFile(path).SaveDeviceData());
     const std::string whole = ReadDataFile(path);
@@ -395,7 +419,7 @@ TEST_F(LevelDataFileTest, OnlyAWholeFileIsRestored) {
         EXPECT_EQ(wrote, variant.whole);
         const std::vector<std::string> texts = BoxTexts();
         if (variant.whole) {
-            EXPECT_EQ(texts.size(), boxes + 1) << "the question only";
+            EXPECT_EQ(texts.size(), boxes + 1) << "the question only: " << texts.back();
             EXPECT_NE(Float("PV_URV"), 10.0F) << "the file's value";
         } else {
             EXPECT_TRUE(Requests().empty()) << "nothing on the line";

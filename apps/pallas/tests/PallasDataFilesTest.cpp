@@ -400,7 +400,8 @@ TEST_F(PallasRestoreFileTest, OnlyAWholeFileIsWrittenToTheAdapter) {
         const auto boxes = notifier.Boxes();
         if (variant.whole) {
             EXPECT_EQ(boxes.size(), 2U) << "the two questions only";
-            EXPECT_EQ(VariableText("Tag"), "PV-101");
+            // The file's tag, as the adapter answers it: blank-padded to its 8 characters.
+            EXPECT_EQ(VariableText("Tag"), "PV-101  ");
             EXPECT_EQ(WireByData().front(), (WireRequest{143, -1}));
         } else {
             // A file without the [TYPE] header is warned about as another revision first.
