@@ -371,20 +371,17 @@ const RestoreCase kRestoreCases[] = {
 INSTANTIATE_TEST_SUITE_P(Pages, LevelDataFileRestore, ::testing::ValuesIn(kRestoreCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Restore 38900 Data with a file saved from the transmitter and the damaged copies of it: only
-// the whole file reaches the pages' writes; every other copy is refused with a message naming
-// the file, nothing goes on the line and every variable keeps its value.
 // What the program holds of a connected transmitter before the user saves its file: what the
-// Basic and Advanced Setup pages read (in setup mode) of the values a restore writes.
+// Basic and Advanced Setup pages read (in setup mode) of the values a restore writes (the
+// output reads that depend on the pages' selectors aside).
 void ReadTransmitter() {
     struct Read {
         int command;
         int sub;
     };
-    static constexpr Read kReads[] = {
-        {13, -1},   {12, -1},  {16, -1},   {170, 158}, {170, 155}, {170, 157},
-        {170, 1},   {151, 0},  {151, 1},   {151, 20},  {151, 21},  {170, 242},
-        {15, -1},   {170, 2},  {202, -1},  {151, 10}};
+    static constexpr Read kReads[] = {{13, -1},  {12, -1},  {16, -1},  {170, 158}, {170, 157},
+                                      {170, 1},   {151, 0},  {151, 1},  {151, 20},  {151, 21},
+                                      {15, -1},   {170, 2},  {202, -1}, {151, 10}};
     for (const Read& read : kReads) {
         CmdCtrlBlock block(true, 1, 0);
         try {
@@ -396,6 +393,9 @@ void ReadTransmitter() {
     }
 }
 
+// Restore 38900 Data with a file saved from the transmitter and the damaged copies of it: only
+// the whole file reaches the pages' writes; every other copy is refused with a message naming
+// the file, nothing goes on the line and every variable keeps its value.
 TEST_F(LevelDataFileTest, OnlyAWholeFileIsRestored) {
     ASSERT_NO_FATAL_FAILURE(StartLevel());
     m_line.EditDevice(0, [this](kv::hartsim::SimDevice&) { m_level->SetModeLocally(0); });
