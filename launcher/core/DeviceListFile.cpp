@@ -5,6 +5,8 @@
 #include <fstream>
 #include <string_view>
 
+#include "kv/platform/ProfileFile.h"
+
 namespace kv::launcher {
 namespace {
 
@@ -144,15 +146,10 @@ std::string ListFileProblemText(std::string_view lead, const std::filesystem::pa
 }
 
 bool WriteDeviceListFile(const std::filesystem::path& path, const DeviceList& list) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        return false;
-    }
+    // Beside the old file and renamed over it: a failed write leaves the old list whole.
     const std::vector<std::uint8_t> bytes = DeviceListFileBytes(list.Rows());
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    return !file.fail();
+    return kv::platform::ReplaceFileContent(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace kv::launcher

@@ -46,7 +46,8 @@ ListFileRead ReadDeviceListFile(const std::filesystem::path& path, DeviceList& l
 // text), then which file and which line.
 std::string ListFileProblemText(std::string_view lead, const std::filesystem::path& path,
                                 std::size_t badLine);
-// Creates `path` anew; false when it cannot be created or written.
+// Writes `path` anew beside the old file and renames it over it; false when it cannot be
+// written (the old file is then as it was).
 [[nodiscard]] bool WriteDeviceListFile(const std::filesystem::path& path, const DeviceList& list);
 
 }  // namespace kv::launcher

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "FullDisk.h"
 #include "ScratchFolders.h"
 
 namespace kv::launcher {
@@ -190,6 +192,35 @@ TEST(DeviceListFileTest, MissingAndBrokenFilesLeaveTheListAlone) {
     ASSERT_EQ(list.RowCount(), 1);
     EXPECT_EQ(list.Row(1)->tag, "keep");
     EXPECT_FALSE(WriteDeviceListFile(folders.Root() / "no" / "such" / "folder.dev", list));
+}
+
+// The list is written beside the old file and renamed over it: a write onto a full disk keeps
+// the old list whole and leaves no temporary file.
+TEST(DeviceListFileTest, AWriteOntoAFullDiskKeepsTheOldList) {
+    test::ScratchFolders folders;
+    const auto path = folders.Root() / "list.dev";
+    DeviceList old;
+    old.AddDevice(RowKind::Device, {0, 0, 0, 15}, "FT-15", "FLOW", "Rosemont", "005", 4711);
+    ASSERT_TRUE(WriteDeviceListFile(path, old));
+    const std::uintmax_t size = std::filesystem::file_size(path);
+    DeviceList larger;
+    for (int i = 0; i < 40; ++i) {
+        larger.AddDevice(RowKind::Device, {0, 0, 0, 15}, "TAG-" + std::to_string(i), "LEVEL",
+                         "Brokmar", "005", 1000 + i);
+    }
+    {
+        const kv::hartio::test::FullDisk full(size);
+        ASSERT_TRUE(full.Holds());
+        EXPECT_FALSE(WriteDeviceListFile(path, larger));
+    }
+    DeviceList read;
+    ASSERT_EQ(ReadDeviceListFile(path, read), ListFileRead::Read);
+    ASSERT_EQ(read.RowCount(), 1);
+    EXPECT_EQ(read.Row(1)->tag, "FT-15");
+    for (const auto& entry : std::filesystem::directory_iterator(folders.Root())) {
+        EXPECT_EQ(entry.path().filename().string().rfind(".list.dev", 0), std::string::npos)
+            << "no temporary file is left: " << entry.path();
+    }
 }
 
 }  // namespace

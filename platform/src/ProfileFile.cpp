@@ -468,4 +468,14 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
     return WriteAtomically(path, JoinLines(lines));
 }
 
+bool ReplaceFileContent(const std::filesystem::path& path, std::string_view content) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) {
+        errno = error.value();
+        return false;
+    }
+    return WriteAtomically(WriteTarget(absolute), content);
+}
+
 }  // namespace kv::platform

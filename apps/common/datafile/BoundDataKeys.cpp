@@ -35,7 +35,54 @@ void PutSlotValue(std::span<std::uint8_t> slot, T value) {
     std::memcpy(slot.data(), &value, std::min(sizeof(T), slot.size()));
 }
 
+bool SignatureListValue(std::string_view text) {
+    return ThreeDigitListValue(text, kSignaturePoints);
+}
+
+constexpr DataKeyRule kSignatureRules[] = {
+    {"LowerSavedSpringRange", &IntegerValue<std::int16_t>},
+    {"UpperSavedSpringRange", &IntegerValue<std::int16_t>},
+    {"SavedSpeed", &IntegerValue<std::uint8_t>},
+    {"SavedSignature", &SignatureListValue},
+    {"LowerBaselineSpringRange", &IntegerValue<std::int16_t>},
+    {"UpperBaselineSpringRange", &IntegerValue<std::int16_t>},
+    {"BaselineSpeed", &IntegerValue<std::uint8_t>},
+    {"BaselineSignature", &SignatureListValue},
+    {"LowerSpringRange", &IntegerValue<std::int16_t>},
+    {"UpperSpringRange", &IntegerValue<std::int16_t>},
+    {"Speed", &IntegerValue<std::uint8_t>},
+    {"Signature", &SignatureListValue},
+};
+
+constexpr double kLargestTenths = 6553.5;
+
 }  // namespace
+
+bool HartDateText(std::string_view text) {
+    while (!text.empty() && text.back() == ' ') {
+        text.remove_suffix(1);
+    }
+    if (text.size() != 8 || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) {
+        return false;
+    }
+    const int day = DataInt(text.substr(0, 2));
+    const int month = DataInt(text.substr(2, 2));
+    const int year = DataInt(text.substr(4, 4));
+    return day <= 31 && month <= 12 && year >= kHartYearBase && year <= kHartYearBase + 255;
+}
+
+bool TenthsValue(std::string_view text) {
+    const double seconds = DataReal(text);
+    return RealNumberValue(text) && seconds >= 0.0 && seconds <= kLargestTenths;
+}
+
+bool Low24Value(std::string_view text) {
+    return IntegerValueIn(text, 0, 0xFFFFFFFFLL);
+}
+
+std::span<const DataKeyRule> SignatureRecordRules() {
+    return kSignatureRules;
+}
 
 std::string BoundFieldText(std::span<const std::uint8_t> slot) {
     const auto end = std::find(slot.begin(), slot.end(), std::uint8_t{0});

@@ -42,6 +42,14 @@ void PutBoundFieldText(std::span<std::uint8_t> slot, const std::string& text);
 std::string HartDateValue(std::span<const std::uint8_t> date);
 void PutHartDateValue(std::span<std::uint8_t> date, const std::string& text);
 
+// The value checks of the rows below: a HART date "ddmmyyyy"; a response time in seconds that
+// fits the device's tenths.
+bool HartDateText(std::string_view text);
+bool TenthsValue(std::string_view text);
+bool Low24Value(std::string_view text);
+// The keys of the three signature records (ReadSignatureRecords) with their checks.
+std::span<const DataKeyRule> SignatureRecordRules();
+
 template <class Context>
 struct BoundKeys {
     using Key = DataKey<Context>;
@@ -112,11 +120,11 @@ struct BoundKeys {
 
     template <BoundName N, class T>
     static constexpr Key Int(const char* key) {
-        return {key, &WriteInt<N, T>, &ReadInt<N, T>};
+        return {key, &WriteInt<N, T>, &ReadInt<N, T>, "", &IntegerValue<T>};
     }
     template <BoundName N>
     static constexpr Key Real(const char* key) {
-        return {key, &WriteReal<N>, &ReadReal<N>};
+        return {key, &WriteReal<N>, &ReadReal<N>, "", &RealNumberValue};
     }
     template <BoundName N>
     static constexpr Key Text(const char* key, const char* absent = "") {
@@ -124,15 +132,15 @@ struct BoundKeys {
     }
     template <BoundName N>
     static constexpr Key Date(const char* key) {
-        return {key, &WriteDate<N>, &ReadDate<N>};
+        return {key, &WriteDate<N>, &ReadDate<N>, "", &HartDateText};
     }
     template <BoundName N>
     static constexpr Key Low24(const char* key) {
-        return {key, &WriteLow24<N>, &ReadLow24<N>};
+        return {key, &WriteLow24<N>, &ReadLow24<N>, "", &Low24Value};
     }
     template <BoundName N>
     static constexpr Key Tenths(const char* key) {
-        return {key, &WriteTenths<N>, &ReadTenths<N>};
+        return {key, &WriteTenths<N>, &ReadTenths<N>, "", &TenthsValue};
     }
 
     // The signature records' rows: written from the records, read by ReadSignatureRecords.

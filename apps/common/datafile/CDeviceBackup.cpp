@@ -5,7 +5,10 @@
 #include <fstream>
 #include <string_view>
 
+#include "datafile/FileReplacement.h"
+#include "datafile/KeyedDataFile.h"
 #include "kv/hartcmds/support/CKvHartException.h"
+#include "kv/hartcmds/commands/CHartCmdMap.h"
 #include "kv/hartcmds/variables/CHartVariableMap.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/platform/KvVariant.h"
@@ -91,14 +94,64 @@ std::vector<std::string> HeaderLines(const std::string& path) {
     return header;
 }
 
+// The variable takes the text: its type's check, and its range's while range checks are on
+// (with them off, IsValueOutOfRange is the type's check).
+bool TakesValue(CKvHartVariable& variable, const char* text) {
+    if (!variable.IsRangeCheckEnabled()) {
+        return !variable.IsValueOutOfRange(text);
+    }
+    if (variable.IsValueOutOfRange(text)) {
+        return false;
+    }
+    variable.EnableRangeCheck(false);
+    const bool typed = !variable.IsValueOutOfRange(text);
+    variable.EnableRangeCheck(true);
+    return typed;
+}
+
 }  // namespace
 
 std::vector<std::string> DeviceBackupOptions::DefaultLeaveOut() {
     return {"user_password", "join_key_1", "join_key_2", "join_key_3", "join_key_4"};
 }
 
+std::vector<std::string> DeviceBackupOptions::ConnectedIdentity() {
+    return {"MfgID", "DeviceType", "DeviceID", "CmdRev", "TxRev", "SWRev", "HWRev",
+            "PollingAddress"};
+}
+
+std::vector<std::string> RestoreRequestNames(CHartCmdMap& map,
+                                             std::span<const RestoreCommand> commands,
+                                             std::span<const std::string> canned,
+                                             std::span<const std::string_view> except) {
+    std::vector<CKvHartVariable*> variables;
+    for (const RestoreCommand& command : commands) {
+        map.GetRqstVariablesFor(command.command, command.sub, variables);
+    }
+    for (const std::string& name : canned) {
+        map.GetRqstVariablesForCannedCmd(name, variables);
+    }
+    std::vector<std::string> names;
+    for (const CKvHartVariable* variable : variables) {
+        const std::string name = variable->Name();
+        // A value the program does not hold cannot be sent unless the file brings it: the
+        // request fails before it goes out, so the file need not hold it.
+        if (variable->IsInitialized() && std::ranges::find(names, name) == names.end() &&
+            std::ranges::find(except, std::string_view(name)) == except.end()) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
 CDeviceBackup::CDeviceBackup(CHartVariableMap& map, DeviceBackupOptions options)
     : m_map(map), m_options(std::move(options)) {}
+
+bool CDeviceBackup::Listed(const std::vector<std::string>& names, const std::string& name) const {
+    return std::ranges::any_of(names, [&](const std::string& listed) {
+        return m_options.caseFreeNames ? SameIgnoringCase(listed, name.c_str()) : listed == name;
+    });
+}
 
 bool CDeviceBackup::LeftOut(const std::string& name) const {
     return std::ranges::find(m_options.leaveOut, name) != m_options.leaveOut.end();
@@ -140,14 +193,14 @@ void CDeviceBackup::Save(const std::string& path) {
     for (const std::string& line : BodyLines()) {
         text += line + kLineEnd;
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        ThrowFileError("Could not open the file %s for output", path);
-    }
-    out << text;
-    out.close();
-    if (!out) {
-        ThrowFileError("Could not write the file %s", path);
+    try {
+        WriteWholeFile(std::filesystem::absolute(path), text);
+    } catch (const DataFileWriteError&) {
+        std::error_code error;
+        ThrowFileError(std::filesystem::exists(path, error)
+                           ? "Could not write the file %s; the old file is kept"
+                           : "Could not open the file %s for output",
+                       path);
     }
 }
 
@@ -162,9 +215,41 @@ DataFileLoad CDeviceBackup::LoadFromFile(const std::string& path, bool rethrow) 
     return {};
 }
 
+void CDeviceBackup::CheckWhole(const std::string& path) {
+    DataFileFaults faults;
+    CheckDataFileWhole(path, faults, false);
+    std::vector<std::string> seen;
+    Walk(path, [&](CKvHartVariable& variable, const std::string& name,
+                                               const std::string& value) {
+        seen.push_back(name);
+        if (value.empty() && variable.GetVariantType() == VT_BSTR) {
+            return true;  // an empty text is one a text variable takes
+        }
+        if (!TakesValue(variable, value.c_str())) {
+            faults.faults.push_back("The value \"" + value + "\" of " + name +
+                                    " is not one the device takes.");
+        }
+        return true;
+    });
+    for (const std::string& name : m_options.required) {
+        if (!Listed(seen, name)) {
+            faults.missing.push_back(name);
+        }
+    }
+    if (!faults.Whole()) {
+        CKvHartException error(kDataFileRefusedError);
+        error.Format("%s", faults.Text(path).c_str());
+        throw error;
+    }
+}
+
 DataFileLoad CDeviceBackup::Load(const std::string& path) {
-    return Walk(path, [](CKvHartVariable& variable, const std::string&, const std::string& value) {
-        variable.Update(value.c_str());
+    CheckWhole(path);
+    return Walk(path, [this](CKvHartVariable& variable, const std::string& name,
+                             const std::string& value) {
+        if (!Listed(m_options.keep, name)) {
+            variable.Update(value.c_str());
+        }
         return true;
     });
 }

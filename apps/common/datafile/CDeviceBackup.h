@@ -10,13 +10,21 @@
 // A line splits at its first '=' only, so values may hold '='. Lines longer than
 // kMaxDataFileLine are logged and skipped; the load goes on.
 //
+// A load reads and checks the whole file before it sets anything: a last line without its line
+// end (a file cut short), a value its variable does not take (not of its type, or outside its
+// range), a name that is no variable, or a required name the file lacks refuses the file, and
+// every variable keeps its value. The save writes a temporary file beside the target and renames
+// it over the target, so a failed write leaves the old file whole.
+//
 // Not thread-safe: one load or save at a time, on the thread that owns the variable map.
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
+class CHartCmdMap;
 class CHartVariableMap;
 class CKvHartVariable;
 
@@ -24,6 +32,7 @@ namespace kv::appkit {
 
 inline constexpr std::size_t kMaxDataFileLine = 1022;
 inline constexpr int kDataFileOpenError = 10023;
+inline constexpr int kDataFileRefusedError = 10024;
 inline constexpr char kDataSection[] = "[DATA]";
 
 struct DeviceBackupOptions {
@@ -38,9 +47,32 @@ struct DeviceBackupOptions {
     // True: a name that differs from a variable's only in case names that variable (a
     // hand-edited "swrev"); without it names are exact.
     bool caseFreeNames = false;
+    // Names the file must hold: the variables a restore writes. A file without one is refused.
+    std::vector<std::string> required;
+    // Names a load does not set (the connected device's identity while online): the file's
+    // values are checked, the variables keep theirs.
+    std::vector<std::string> keep;
 
     static std::vector<std::string> DefaultLeaveOut();
+    // The connected device's identity: manufacturer, device type, device ID (the long address's
+    // parts), revisions and polling address. An online load keeps them.
+    static std::vector<std::string> ConnectedIdentity();
 };
+
+// A command a restore writes; sub -1: none.
+struct RestoreCommand {
+    int command;
+    int sub = -1;
+};
+
+// The variables the requests of `commands` and of the canned commands `canned` are made of, in
+// the order first met, without `except` (the values the restore sets itself) and without those
+// the program holds no value of (their request fails before it goes out unless the file brings
+// them): the names a file must hold for the restore to write them.
+std::vector<std::string> RestoreRequestNames(CHartCmdMap& map,
+                                             std::span<const RestoreCommand> commands,
+                                             std::span<const std::string> canned,
+                                             std::span<const std::string_view> except);
 
 // What a load found besides the variables it set.
 struct DataFileLoad {
@@ -59,9 +91,10 @@ public:
     // path raises CKvHartException 10023 "Could not open the file %s for output". Other errors
     // reach the caller only with `rethrow`.
     void SaveToFile(const std::string& path, bool rethrow);
-    // Sets the variables from the file's lines in order. A name that is no variable raises
-    // CKvHartException 10003 (the lines before it stay applied); an unopenable path raises 10023
-    // "Could not open the file %s for input". Errors reach the caller only with `rethrow`.
+    // Checks the whole file, then sets the variables from its lines in order. A name that is no
+    // variable raises CKvHartException 10003, a file that is not whole 10024 (naming the file,
+    // the missing names and the bad values), an unopenable path 10023 "Could not open the file
+    // %s for input"; on each nothing is set. Errors reach the caller only with `rethrow`.
     DataFileLoad LoadFromFile(const std::string& path, bool rethrow);
 
     // A line of the file with its variable, its name as written and its value text; false stops
@@ -81,11 +114,15 @@ private:
     enum class LineOutcome { Applied, Skipped, Stop };
 
     DataFileLoad Load(const std::string& path);
+    // Throws kDataFileRefusedError when the file is not whole.
+    void CheckWhole(const std::string& path);
     DataFileLoad Walk(const std::string& path, const LineCheck& visit);
     LineOutcome VisitLine(const std::string& line, const LineCheck& visit);
     // The variable of a name from the file; raises CKvHartException 10003 when none.
     CKvHartVariable& VariableNamed(const std::string& name);
     bool LeftOut(const std::string& name) const;
+    // `name` is in `names` (in any case with caseFreeNames).
+    bool Listed(const std::vector<std::string>& names, const std::string& name) const;
 
     CHartVariableMap& m_map;
     DeviceBackupOptions m_options;

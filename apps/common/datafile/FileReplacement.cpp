@@ -80,6 +80,12 @@ FileReplacement::~FileReplacement() {
     }
 }
 
+void WriteWholeFile(const fs::path& target, std::string_view bytes) {
+    if (!kv::platform::ReplaceFileContent(target, bytes)) {
+        throw DataFileWriteError(target);
+    }
+}
+
 void FileReplacement::Commit() {
     std::error_code error;
     fs::rename(m_temporary, m_target, error);

@@ -7,6 +7,7 @@
 // writers that use it.
 
 #include <filesystem>
+#include <string_view>
 
 namespace kv::appkit {
 
@@ -30,5 +31,10 @@ private:
     std::filesystem::path m_temporary;
     bool m_committed = false;
 };
+
+// `bytes` as the whole new content of `target` (relative: to the working folder), written beside
+// it and renamed over it (kv::platform::ReplaceFileContent): the old file stays whole unless the
+// new one was written, flushed and renamed over it. Throws DataFileWriteError naming the target.
+void WriteWholeFile(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace kv::appkit

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "kv/platform/ProfileFile.h"
 
@@ -31,10 +33,145 @@ std::string FixedText(double value, int precision) {
     return std::string(text, result.ptr);
 }
 
+constexpr std::size_t kListedFaults = 12;
+
+std::string_view TrimmedView(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
 }  // namespace
 
+std::string DataFileFaults::Text(const std::filesystem::path& file) const {
+    std::string text = "The file " + file.string() +
+                       " is not a whole device data file; nothing was loaded and nothing is "
+                       "written to the device.";
+    if (!missing.empty()) {
+        text += "\nMissing keys:";
+        for (std::size_t i = 0; i < missing.size() && i < kListedFaults; ++i) {
+            text += (i == 0 ? " " : ", ") + missing[i];
+        }
+        if (missing.size() > kListedFaults) {
+            text += " and " + std::to_string(missing.size() - kListedFaults) + " more";
+        }
+        text += '.';
+    }
+    for (std::size_t i = 0; i < faults.size() && i < kListedFaults; ++i) {
+        text += "\n" + faults[i];
+    }
+    if (faults.size() > kListedFaults) {
+        text += "\n... and " + std::to_string(faults.size() - kListedFaults) + " more.";
+    }
+    return text;
+}
+
+void CheckDataFileWhole(const std::filesystem::path& file, DataFileFaults& faults,
+                        bool dataSection) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        faults.faults.push_back("The file cannot be read.");
+        return;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        faults.faults.push_back("The file cannot be read.");
+        return;
+    }
+    if (bytes.empty()) {
+        faults.faults.push_back("The file is empty.");
+        return;
+    }
+    bool sectionFound = !dataSection;
+    std::size_t lineCount = 0;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
+        std::string_view line = TrimmedView(std::string_view(bytes).substr(at, end - at));
+        sectionFound = sectionFound || SameLetters(line, "[DATA]");
+        ++lineCount;
+        at = end + 1;
+    }
+    if (!sectionFound) {
+        faults.faults.push_back("The file holds no [DATA] section.");
+    }
+    if (bytes.back() != '\n') {
+        faults.faults.push_back("Line " + std::to_string(lineCount) +
+                                " has no line end: the file was cut short.");
+    }
+}
+
+void CheckDataKeyRules(const std::filesystem::path& file, std::span<const DataKeyRule> rules,
+                       DataFileFaults& faults) {
+    for (const DataKeyRule& rule : rules) {
+        const std::string value = ReadDataValue(file, rule.key, kAbsentDataValue);
+        if (value == kAbsentDataValue) {
+            faults.missing.emplace_back(rule.key);
+        } else if (rule.valid != nullptr && !rule.valid(value)) {
+            faults.faults.push_back("The value \"" + value + "\" of " + rule.key +
+                                    " is not one the device takes.");
+        }
+    }
+}
+
+DataFileFaults CheckDataFile(const std::filesystem::path& file, std::span<const DataKeyRule> rules,
+                             bool dataSection) {
+    DataFileFaults faults;
+    CheckDataFileWhole(file, faults, dataSection);
+    std::error_code error;
+    if (std::filesystem::file_size(file, error) > 0 && !error) {
+        CheckDataKeyRules(file, rules, faults);
+    }
+    return faults;
+}
+
+bool IntegerValueIn(std::string_view text, long long low, long long high) {
+    text = TrimmedView(text);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    long long value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && result.ec == std::errc{} && result.ptr == text.data() + text.size() &&
+           value >= low && value <= high;
+}
+
+bool RealNumberValue(std::string_view text) {
+    text = TrimmedView(text);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    double value = 0.0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && result.ec == std::errc{} && result.ptr == text.data() + text.size();
+}
+
+bool ThreeDigitListValue(std::string_view text, std::size_t count) {
+    text = TrimmedView(text);
+    if (text.size() != 3 * count || !std::ranges::all_of(text, IsDigit)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (DataInt(text.substr(3 * i, 3)) > 255) {
+            return false;
+        }
+    }
+    return true;
+}
+
 DataFileWriteError::DataFileWriteError(const std::filesystem::path& file)
-    : std::runtime_error("Could not write the device data file " + file.string()) {}
+    : std::runtime_error("Could not write the device data file " + file.string() +
+                         (std::filesystem::exists(file) ? "; the old file is kept whole." : ".")) {}
 
 void WriteDataValue(const std::filesystem::path& file, const char* key, const std::string& value) {
     if (!kv::platform::WritePrivateProfileString(kDataSectionKey, key, value.c_str(), file)) {

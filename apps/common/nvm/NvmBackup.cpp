@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "datafile/FileReplacement.h"
+#include "datafile/KeyedDataFile.h"
 #include "kv/platform/Notifier.h"
 
 namespace kv::appkit {
@@ -58,11 +60,13 @@ bool SaveFile(const std::string& path, const NvmBackupOptions& options,
         values.identityTag = identity->tag;
     }
     const std::vector<std::uint8_t> bytes = NvmFileBytes(values, image);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
+    try {
+        WriteWholeFile(std::filesystem::absolute(path),
+                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const DataFileWriteError&) {
+        return false;  // the old file stays whole
+    }
+    return true;
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "trend/TrendFile.h"
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <new>
 
+#include "datafile/FileReplacement.h"
+#include "datafile/KeyedDataFile.h"
 #include "kv/platform/Notifier.h"
 #include "trend/TrendArchive.h"
 #include "trend/TrendPageModel.h"
@@ -64,7 +67,7 @@ std::vector<std::uint8_t> TrendFile::Store(const TrendPageModel& page) {
 }
 
 // Reads one point list; the count is checked against the bytes left before anything is taken.
-bool TrendFile::ReadPoints(TrendArchive& archive, TrendPageModel& target, int channel) {
+bool TrendFile::ReadPoints(TrendArchive& archive, std::vector<CFloatPT>& points) {
     std::int32_t last = 0;
     if (!archive.ReadInt32(last) || last < -1) {
         return false;
@@ -73,9 +76,8 @@ bool TrendFile::ReadPoints(TrendArchive& archive, TrendPageModel& target, int ch
     if (count > archive.Remaining() / kPointBytes) {
         return false;
     }
-    auto& points = target.m_points[static_cast<std::size_t>(channel)];
     try {
-        points.reserve(points.size() + count);
+        points.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
             CFloatPT point;
             if (!archive.ReadFloat(point.x) || !archive.ReadFloat(point.y) ||
@@ -92,13 +94,27 @@ bool TrendFile::ReadPoints(TrendArchive& archive, TrendPageModel& target, int ch
 
 TrendFile::LoadResult TrendFile::Load(std::span<const std::uint8_t> bytes,
                                       TrendPageModel& target) {
-    target.m_loaded = false;
-    target.m_loadCancelled = false;
+    // The whole file is read and checked before the question, and before anything of the live
+    // trend is cleared: a file that is cut short or inconsistent changes nothing (a trend loaded
+    // before stays loaded).
     TrendArchive archive(bytes);
     std::string signature;
-    if (!archive.ReadString(signature)) {
+    std::string caption;
+    float lastSampleTime = 0.0f;
+    std::int32_t span = 0;
+    std::array<std::vector<CFloatPT>, kTrendChannelCount> points;
+    if (!archive.ReadString(signature) || !archive.ReadString(caption) ||
+        !archive.ReadFloat(lastSampleTime) || !archive.ReadInt32(span) ||
+        span < static_cast<std::int32_t>(target.m_window)) {
         return LoadResult::Failed;
     }
+    for (std::vector<CFloatPT>& channel : points) {
+        if (!ReadPoints(archive, channel)) {
+            return LoadResult::Failed;
+        }
+    }
+    target.m_loaded = false;
+    target.m_loadCancelled = false;
     if (target.HasPoints()) {
         target.m_questionOpen = true;
         const int answer = kv::platform::GetNotifier().MessageBox(
@@ -111,17 +127,10 @@ TrendFile::LoadResult TrendFile::Load(std::span<const std::uint8_t> bytes,
         }
     }
     target.ClearDisplayState();
-    std::int32_t span = 0;
-    if (!archive.ReadString(target.m_chartCaption) || !archive.ReadFloat(target.m_lastSampleTime) ||
-        !archive.ReadInt32(span) || span < static_cast<std::int32_t>(target.m_window)) {
-        return LoadResult::Failed;
-    }
+    target.m_chartCaption = std::move(caption);
+    target.m_lastSampleTime = lastSampleTime;
     target.m_timeSpan = span;
-    for (int ch = 0; ch < kTrendChannelCount; ++ch) {
-        if (!ReadPoints(archive, target, ch)) {
-            return LoadResult::Failed;
-        }
-    }
+    target.m_points = std::move(points);
     target.m_loaded = true;
     return LoadResult::Loaded;
 }
@@ -132,14 +141,11 @@ bool TrendFile::SaveToPath(const TrendPageModel& page, const std::string& path) 
         return false;
     }
     const std::vector<std::uint8_t> bytes = Store(page);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file) {
-        file.write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        file.close();
-    }
-    if (!file) {
-        Tell(page, "Error: Unable to write file %s.", path);
+    try {
+        WriteWholeFile(std::filesystem::absolute(path),
+                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const DataFileWriteError&) {
+        Tell(page, "Error: Unable to write file %s. The old file is kept.", path);
         return false;
     }
     return true;
@@ -157,6 +163,7 @@ bool TrendFile::OpenFromPath(const std::string& path, TrendPageModel& target) {
     }
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
                                           std::istreambuf_iterator<char>()};
+    const bool recording = target.m_recording;
     target.m_recording = false;
     const LoadResult result = Load(bytes, target);
     if (result == LoadResult::Loaded) {
@@ -166,6 +173,8 @@ bool TrendFile::OpenFromPath(const std::string& path, TrendPageModel& target) {
         return true;
     }
     if (result == LoadResult::Failed) {
+        // The live trend is as it was, recording included.
+        target.m_recording = recording;
         kv::platform::GetNotifier().MessageBox(kPlaybackFailed, target.MessageCaption(),
                                                MB_OK | MB_ICONERROR);
     }

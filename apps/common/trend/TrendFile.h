@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class CFloatPT;
+
 namespace kv::appkit {
 
 class TrendArchive;
@@ -28,20 +30,23 @@ public:
     enum class LoadResult { Loaded, Cancelled, Failed };
 
     static std::vector<std::uint8_t> Store(const TrendPageModel& page);
-    // Loads into `target`. A short or inconsistent file fails and keeps the points read so far.
+    // Loads into `target`. The whole file is read and checked first: a short or inconsistent
+    // file fails before the question and changes nothing of `target`.
     static LoadResult Load(std::span<const std::uint8_t> bytes, TrendPageModel& target);
 
-    // The Save command after the dialog: false (with its message shown) when nothing was written.
+    // The Save command after the dialog: written beside the old file and renamed over it; false
+    // (with its message shown, the old file kept whole) when nothing was written.
     static bool SaveToPath(const TrendPageModel& page, const std::string& path);
     // The Open command after the dialog: recording of `target` stops, the file loads into it and
-    // a loaded history is shown from its newest end. False when nothing was loaded.
+    // a loaded history is shown from its newest end. False when nothing was loaded (a file that
+    // fails leaves `target` recording as before).
     static bool OpenFromPath(const std::string& path, TrendPageModel& target);
 
     // True when the path's extension is "tre" in any case.
     static bool HasTrendExtension(const std::string& path);
 
 private:
-    static bool ReadPoints(TrendArchive& archive, TrendPageModel& target, int channel);
+    static bool ReadPoints(TrendArchive& archive, std::vector<CFloatPT>& points);
 };
 
 }  // namespace kv::appkit

@@ -214,6 +214,11 @@ bool LoadDeviceDataFile(const GlmxDataFileHooks& hooks) {
     if (path.empty()) {
         return false;
     }
+    // Nothing is loaded from a file that is not whole: a restore would write the gaps as zeros.
+    if (const kv::appkit::DataFileFaults faults = CheckGlmxDataKeys(path); !faults.Whole()) {
+        f::TellText(faults.Text(path));
+        return false;
+    }
     std::optional<kv::appkit::KeptBoundValues> identity;
     if (!IsOffline()) {
         f::TellOtherRevision(path);

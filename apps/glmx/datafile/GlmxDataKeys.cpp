@@ -46,8 +46,8 @@ constexpr Key Text(const char* key) {
     return {key, &WritePadded<N, Width>, &ReadWhole<N>};
 }
 
-// A date the file lacks reads as zero bytes, like every missing number: the year's conversion
-// (year - 1900, modulo 256) would turn the missing year 0 into 2048.
+// An empty date reads as zero bytes: the year's conversion (year - 1900, modulo 256) would turn
+// the missing year 0 into 2048.
 void ReadDate(GlmxDataContext& context, const std::string& text) {
     if (text.empty()) {
         const std::span<std::uint8_t> date = GlmxBoundSlot("Date");
@@ -74,7 +74,7 @@ void ReadDerived(GlmxDataContext&, const std::string& text) {
 }
 template <float GlmxDerivedValues::*Value, int Places>
 constexpr Key Derived(const char* key) {
-    return {key, &WriteDerived<Value, Places>, &ReadDerived<Value>};
+    return {key, &WriteDerived<Value, Places>, &ReadDerived<Value>, "", &ak::RealNumberValue};
 }
 
 template <ak::BoundName N>
@@ -97,7 +97,7 @@ using D = GlmxDerivedValues;
 constexpr std::array kKeys = {
     Text<"Tag", 8>("Tag"),
     Text<"Descriptor", 16>("Descriptor"),
-    Key{"Date", &Rows::WriteDate<"Date">, &ReadDate},
+    Key{"Date", &Rows::WriteDate<"Date">, &ReadDate, "", &ak::HartDateText},
     Text<"Message", 32>("Message"),
     Rows::Low24<"AssyNumber">("AssemblyNumber"),
     Byte<"MfgID">("MfgID"),
@@ -115,7 +115,8 @@ constexpr std::array kKeys = {
     Byte<"TempUnits3">("TempUnits"),
     Rows::Real<"TempCircuit">("CircuitTemp"),
     Rows::Real<"TempExternal">("ExternalTemp"),
-    Key{"SPUnits", &Rows::WriteInt<"SPUnits3", std::uint8_t>, &ReadSetpointUnits},
+    Key{"SPUnits", &Rows::WriteInt<"SPUnits3", std::uint8_t>, &ReadSetpointUnits, "",
+        &ak::IntegerValue<std::uint8_t>},
     Byte<"SPUnits">("LocalSPUnits"),
     Rows::Real<"SP">("LocalSP"),
     Rows::Real<"UpperLevel">("ULevel"),
@@ -203,6 +204,13 @@ void WriteGlmxDataKeys(const std::filesystem::path& file) {
     namespace k = glmx_data_keys;
     k::GlmxDataContext context;
     kv::appkit::WriteDataKeys<k::GlmxDataContext>(file, k::kKeys, context);
+}
+
+kv::appkit::DataFileFaults CheckGlmxDataKeys(const std::filesystem::path& file) {
+    namespace k = glmx_data_keys;
+    const std::vector<kv::appkit::DataKeyRule> rules =
+        kv::appkit::DataKeyRules<k::GlmxDataContext>(k::kKeys);
+    return kv::appkit::CheckDataFile(file, rules);
 }
 
 void ReadGlmxDataKeys(const std::filesystem::path& file) {

@@ -94,6 +94,26 @@ protected:
         return path;
     }
 
+    // A whole GLMX file of the fixed values, saved the program's way, with the "key=value"
+    // lines of `lines` in place of the saved ones (as written, blanks and quotes kept).
+    std::filesystem::path WholeFileWith(const char* name, const std::string& lines) {
+        const std::filesystem::path path = SaveFixed(name);
+        std::string text = ReadTextFile(path);
+        std::istringstream edits(lines);
+        for (std::string line; std::getline(edits, line);) {
+            const std::string key = "\n" + line.substr(0, line.find('=') + 1);
+            const std::size_t at = text.find(key);
+            EXPECT_NE(at, std::string::npos) << key;
+            if (at != std::string::npos) {
+                const std::size_t end = text.find_first_of("\r\n", at + 1);
+                text.replace(at + 1, end - at - 1, line);
+            }
+        }
+        WriteTextFile(path, text);
+        ForgetBoxes();
+        return path;
+    }
+
     kv::hartio::test::ScratchEnvironment m_scratch;
     kv::platform::ScriptedNotifier m_notifier;
     test::QueuedChooser m_chooser;
@@ -300,33 +320,21 @@ TEST_F(GlmxDataFileTest, AFileThatCannotBeReadIsToldAndNothingIsLoaded) {
     EXPECT_EQ(m_chooser.Asked().size(), 3U);
 }
 
-// Keys the file lacks load as 0 or an empty text, without a word; the rate conversion then runs
-// with PCount 0 as with 1.
-TEST_F(GlmxDataFileTest, MissingKeysLoadAsZeroOrEmpty) {
+// A file that lacks keys is refused with a message naming the file and the keys: nothing of it
+// is loaded (a restore would write the gaps as zeros: a level range 0..0, no displacer).
+TEST_F(GlmxDataFileTest, AFileMissingKeysIsRefusedAndChangesNothing) {
     SetOffline(true);
     SetFixedValues();
+    const auto before = BoundSnapshot();
     const std::filesystem::path path = Scratch("sparse.dp1");
     WriteTextFile(path, "[TYPE]\nDevice=LEV1.0\n[DATA]\nDescriptor=SPARE TANK\nOutputRate=10.0\n");
     m_chooser.Queue(path.string());
-    ASSERT_TRUE(LoadDeviceDataFile(m_hooks));
-    EXPECT_EQ(Glmx().parameters.Text("Descriptor"), "SPARE TANK");
-    EXPECT_EQ(Glmx().parameters.Text("Tag"), "");
-    EXPECT_EQ(Glmx().parameters.Text("Message"), "");
-    for (const char* name : {"MfgID", "DeviceType", "HWRev", "ConfigFlag2", "LevUnits"}) {
-        EXPECT_EQ(Bound<std::uint8_t>(name), 0) << name;
-    }
-    for (const char* name : {"Level", "UpperLevel", "SGSer", "RatioGain"}) {
-        EXPECT_EQ(Bound<float>(name), 0.0f) << name;
-    }
-    EXPECT_EQ(Bound<std::int16_t>("LevTime2"), 0);
-    EXPECT_EQ(Bound<std::int32_t>("UpperLevCal"), 0);
-    EXPECT_EQ(Bound<std::uint32_t>("DeviceID"), 0U);
-    const std::uint8_t* date = BoundBytes("Date");
-    EXPECT_EQ((std::vector<int>{date[0], date[1], date[2]}), (std::vector<int>{0, 0, 0}));
-    EXPECT_EQ(Bound<std::int16_t>("Kp"), 0);
-    // 10.0 x 0.1 s (60 Hz) x 1 (PCount 0) x 163.83 + 0.5
-    EXPECT_EQ(Bound<std::int16_t>("OutRateLimit"), 164);
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_FALSE(LoadDeviceDataFile(m_hooks));
+    EXPECT_EQ(BoundSnapshot(), before);
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_NE(boxes[0].find(path.string()), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("Missing keys: Tag, Date, Message"), std::string::npos) << boxes[0];
 }
 
 struct ControllerCase {
@@ -336,7 +344,10 @@ struct ControllerCase {
 };
 
 // The controller's counts from the file's engineering values: trunc(x + 0.5), the rate with the
-// file's PCount (0 as 1) and line frequency (ConfigFlag3 bit 5: 0.12 s, else 0.1 s).
+// file's PCount (0 as 1) and line frequency (ConfigFlag3 bit 5: 0.12 s, else 0.1 s). The file is
+// whole, its controller values 0 but for the case's.
+constexpr char kControllerZero[] =
+    "CtrlP=0.00\nCtrlI=0.0\nOutputRate=0.0\nResetBias=0.0\nCtrlDZ=0.00\n";
 const ControllerCase kControllerCases[] = {
     {"PCount0At60Hz", "CtrlRate=0\nConfig3=0\nOutputRate=10.0\n", 0, 0, 164, 0, 0},
     {"PCount4At50Hz", "CtrlRate=4\nConfig3=32\nOutputRate=2.5\n", 0, 0, 197, 0, 0},
@@ -353,10 +364,12 @@ class GlmxControllerKeyTest : public GlmxDataFileTest,
 TEST_P(GlmxControllerKeyTest, TheCountsFollowTheEngineeringValues) {
     const ControllerCase& c = GetParam();
     SetOffline(true);
-    const std::filesystem::path path = Scratch("controller.dp1");
-    WriteTextFile(path, std::string("[TYPE]\nDevice=LEV1.0\n[DATA]\n") + c.data);
+    const std::filesystem::path path =
+        WholeFileWith("controller.dp1", std::string(kControllerZero) + c.data);
+    Glmx().parameters.Clear();
     m_chooser.Queue(path.string());
     ASSERT_TRUE(LoadDeviceDataFile(m_hooks));
+    EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(Bound<std::int16_t>("Kp"), c.kp);
     EXPECT_EQ(Bound<std::int16_t>("Ti"), c.ti);
     EXPECT_EQ(Bound<std::int16_t>("OutRateLimit"), c.outRateLimit);
@@ -393,11 +406,12 @@ class GlmxTextKeyTest : public GlmxDataFileTest, public ::testing::WithParamInte
 TEST_P(GlmxTextKeyTest, TextsAreReadWholeAndCutToTheirFields) {
     const TextCase& c = GetParam();
     SetOffline(true);
-    const std::filesystem::path path = Scratch("texts.dp1");
-    WriteTextFile(path,
-                  std::string("[TYPE]\nDevice=LEV1.0\n[DATA]\n") + c.key + "=" + c.value + "\n");
+    const std::filesystem::path path =
+        WholeFileWith("texts.dp1", std::string(c.key) + "=" + c.value + "\n");
+    Glmx().parameters.Clear();
     m_chooser.Queue(path.string());
     ASSERT_TRUE(LoadDeviceDataFile(m_hooks));
+    EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(Glmx().parameters.Text(c.variable), c.loaded);
     // The terminator of the field stays.
     const std::span<std::uint8_t> slot = GlmxBoundSlot(c.variable);
@@ -409,8 +423,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, GlmxTextKeyTest, ::testing::ValuesIn(kTextCases),
 
 TEST_F(GlmxDataFileTest, TheDateIsReadDayMonthYear) {
     SetOffline(true);
-    const std::filesystem::path path = Scratch("date.dp1");
-    WriteTextFile(path, "[TYPE]\nDevice=LEV1.0\n[DATA]\nDate=03072031\n");
+    const std::filesystem::path path = WholeFileWith("date.dp1", "Date=03072031\n");
     m_chooser.Queue(path.string());
     ASSERT_TRUE(LoadDeviceDataFile(m_hooks));
     const std::uint8_t* date = BoundBytes("Date");

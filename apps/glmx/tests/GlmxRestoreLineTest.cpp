@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "DataFileVariants.h"
 #include "GlmxDataFileFixture.h"
 #include "GlmxLineFixture.h"
 #include "datafile/GlmxDataFile.h"
@@ -360,6 +361,51 @@ TEST_F(GlmxRestoreLineTest, TheSampleFilesValuesReachTheTransmitter) {
         });
     });
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string(kv::rc::ProgramText("sCL103"))});
+}
+
+// Restore GLMX Data with the sample file and its damaged copies: only the whole file puts frames
+// on the line; every other copy is refused with a message naming the file, and the transmitter
+// keeps its values.
+TEST_F(GlmxRestoreLineTest, OnlyAWholeFileIsWrittenToTheTransmitter) {
+    ASSERT_NO_FATAL_FAILURE(StartLine(InMode(4)));
+    const std::filesystem::path path = m_scratch.Root() / "cut.dp1";
+    const std::string whole = test::ReadTextFile(kSampleFile);
+    RunProgram([&](IKVHartIO& server) {
+        ASSERT_NO_FATAL_FAILURE(ConnectAsTheMonitor(server));
+        std::string tag;
+        m_line.EditDevice(0, [&](kv::hartsim::SimDevice& device) { tag = device.State().tag; });
+        ASSERT_NE(tag, "TANK 1  ");
+        for (const auto& variant : kv::appkit::test::DataFileVariants(whole, "Damping", "Tag")) {
+            SCOPED_TRACE(variant.name);
+            test::WriteTextFile(path, variant.text);
+            m_chooser.Queue(path.string());
+            m_notifier.QueueAnswer(IDOK);
+            const std::size_t boxes = BoxTexts().size();
+            ClearWire();
+
+            OnRestoreGlmxData(m_hooks);
+
+            EXPECT_EQ(!Commands().empty(), variant.whole) << "frames only for a whole file";
+            const std::vector<std::string> texts = BoxTexts();
+            ASSERT_GE(texts.size(), boxes + 1);
+            std::string deviceTag;
+            m_line.EditDevice(0, [&](kv::hartsim::SimDevice& device) {
+                deviceTag = device.State().tag;
+            });
+            if (variant.whole) {
+                for (std::size_t i = boxes; i < texts.size(); ++i) {
+                    EXPECT_EQ(texts[i].find(path.string()), std::string::npos) << texts[i];
+                }
+                EXPECT_EQ(deviceTag, "TANK 1  ");
+            } else {
+                ASSERT_EQ(texts.size(), boxes + 2) << "the question and the refusal";
+                if (variant.name != "garbage") {
+                    EXPECT_NE(texts.back().find(path.string()), std::string::npos) << texts.back();
+                }
+                EXPECT_EQ(deviceTag, tag) << "the transmitter keeps its tag";
+            }
+        }
+    });
 }
 
 // Without the pages whose writes it runs, the restore sends nothing and says why.

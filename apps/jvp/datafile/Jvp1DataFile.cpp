@@ -272,6 +272,11 @@ bool LoadDeviceDataFile(const Jvp1DataFileHooks& hooks) {
         f::TellText(kv::hartcmds::StringPrintf(kDamagedDataFileText, path.c_str(), damaged->key,
                                                damaged->value.c_str()));
     }
+    // Nothing is loaded from a file that is not whole: a restore would write the gaps as zeros.
+    if (const kv::appkit::DataFileFaults faults = CheckJvp1DataKeys(path); !faults.Whole()) {
+        f::TellText(faults.Text(path));
+        return false;
+    }
     std::optional<f::KeptIdentity> identity;
     if (!IsOffline()) {
         f::TellOtherRevision(path);

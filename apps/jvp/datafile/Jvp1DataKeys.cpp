@@ -150,7 +150,8 @@ constexpr std::array kKeys = {
     Rows::Int<"Beta", std::int16_t>("Beta"),
     Rows::Int<"Damping", std::int16_t>("Damping"),
     Rows::Int<"PosComp", std::int16_t>("PosComp"),
-    Key{"DeadZone", &Rows::WriteInt<"DeadZone", std::int16_t>, &ReadDeadZone},
+    Key{"DeadZone", &Rows::WriteInt<"DeadZone", std::int16_t>, &ReadDeadZone, "",
+        &kv::appkit::IntegerValue<std::int16_t>},
     Rows::Int<"KP", std::int16_t>("CtrlP"),
     Rows::Int<"TI", std::int16_t>("CtrlI"),
     Rows::Int<"TD", std::int16_t>("CtrlTD"),
@@ -219,6 +220,13 @@ std::optional<Jvp1DamagedKey> FirstDamagedJvp1DataKey(const std::filesystem::pat
         return Jvp1DamagedKey{k::kHwRevisionKey, std::move(text)};
     }
     return std::nullopt;
+}
+
+kv::appkit::DataFileFaults CheckJvp1DataKeys(const std::filesystem::path& file) {
+    namespace k = jvp1_data_keys;
+    const std::vector<kv::appkit::DataKeyRule> rules =
+        kv::appkit::DataKeyRules<k::Jvp1DataContext>(k::kKeys);
+    return kv::appkit::CheckDataFile(file, rules);
 }
 
 void ReadJvp1DataKeys(const std::filesystem::path& file) {

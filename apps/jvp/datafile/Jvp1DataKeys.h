@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "datafile/KeyedDataFile.h"
+
 namespace kv::jvp {
 
 // A short "CurveForge" value: the points it lacks are the list's end mark; a short signature's
@@ -32,9 +34,12 @@ struct Jvp1DamagedKey {
 // The first such key of `file`: a hardware revision beyond the five bits it has in the HWRev
 // byte (0 to 31); none when every key can be read. A load looks before it reads anything.
 std::optional<Jvp1DamagedKey> FirstDamagedJvp1DataKey(const std::filesystem::path& file);
-// Reads every [DATA] key into its variable (a missing key reads 0 or empty); the hardware
-// revision byte becomes the file's revision x 8, the dead zone's percent is derived as the
-// older hardware shows it.
+// The whole file checked before a load reads anything: its line ends, every key the load
+// reads and the values' types and ranges.
+kv::appkit::DataFileFaults CheckJvp1DataKeys(const std::filesystem::path& file);
+// Reads every [DATA] key into its variable (a file CheckJvp1DataKeys passed holds them all); the
+// hardware revision byte becomes the file's revision x 8, the dead zone's percent is derived as
+// the older hardware shows it.
 void ReadJvp1DataKeys(const std::filesystem::path& file);
 
 }  // namespace kv::jvp

@@ -109,10 +109,23 @@ protected:
         EXPECT_TRUE(SaveDeviceDataFile(m_hooks));
         return path;
     }
-    // Loads a JVP file whose [DATA] section is `data`.
+    // Writes a whole JVP file of the bound values, with the [TYPE] lines `type` and the
+    // "key=value" lines of `data` over the saved ones.
+    void WriteData(const std::filesystem::path& path, const std::string& data,
+                   const std::string& type = {}) {
+        WriteTextFile(path, "[TYPE]\nDevice=JVP1.0\n" + type + "[DATA]\n");
+        WriteJvp1DeviceData(path.string());
+        std::istringstream lines(data);
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t equals = line.find('=');
+            ASSERT_TRUE(kv::platform::WritePrivateProfileString(
+                "DATA", line.substr(0, equals).c_str(), line.substr(equals + 1).c_str(), path));
+        }
+    }
+    // Loads a whole JVP file of the bound values with the "key=value" lines of `data` over them.
     void LoadData(const std::string& data) {
         const std::filesystem::path path = Scratch("edge.dp1");
-        WriteTextFile(path, "[TYPE]\nDevice=JVP1.0\n[DATA]\n" + data);
+        ASSERT_NO_FATAL_FAILURE(WriteData(path, data));
         m_chooser.Queue(path.string());
         ASSERT_TRUE(LoadDeviceDataFile(m_hooks));
     }
@@ -355,13 +368,14 @@ TEST_P(Jvp1EdgeTest, RevisionAndDeadZone) {
     (void)PostProcessCommandData(kCmdReadUniqueId);
     const auto before = BoundSnapshot();
     const std::filesystem::path path = Scratch("damaged.dp1");
-    WriteTextFile(path, std::string("[TYPE]\nDevice=JVP1.0\n[DATA]\nTag=DAMAGED\n") + c.data);
+    ASSERT_NO_FATAL_FAILURE(WriteData(path, std::string("Tag=DAMAGED\n") + c.data));
     m_chooser.Queue(path.string());
     EXPECT_FALSE(LoadDeviceDataFile(m_hooks));
     EXPECT_EQ(m_chooser.Asked().size(), 2U);
     ASSERT_EQ(Boxes().size(), 1U);
     EXPECT_NE(Boxes()[0].find(path.string()), std::string::npos) << Boxes()[0];
     EXPECT_NE(Boxes()[0].find("HWRev"), std::string::npos) << Boxes()[0];
+    EXPECT_EQ(Boxes()[0].find("Missing"), std::string::npos) << "the file is whole";
     EXPECT_EQ(BoundSnapshot(), before);
     EXPECT_EQ(Jvp1().derived.g_HardwareRevision, 4);
 }
@@ -377,8 +391,8 @@ TEST_F(Jvp1DataFileTest, TheDateIsReadDayMonthYear) {
 }
 
 // Whatever the file holds, the pages show position in percent and the signal in milliamperes;
-// keys the file lacks load as 0 or an empty text; the derived values follow the file.
-TEST_F(Jvp1DataFileTest, UnitsAreForcedAndMissingKeysLoadAsZero) {
+// the derived values follow the file.
+TEST_F(Jvp1DataFileTest, UnitsAreForcedAndTheDerivedValuesFollowTheFile) {
     SetOffline(true);
     SetFixedValues();
     ASSERT_NO_FATAL_FAILURE(
@@ -387,16 +401,11 @@ TEST_F(Jvp1DataFileTest, UnitsAreForcedAndMissingKeysLoadAsZero) {
     EXPECT_EQ(BoundValue<std::uint8_t>("PosUnits"), 57);
     EXPECT_EQ(BoundValue<std::uint8_t>("SignalUnits"), 39);
     EXPECT_EQ(Jvp1().parameters.Text("Descriptor"), "SPARE VALVE");
-    EXPECT_EQ(Jvp1().parameters.Text("Tag"), "");
-    EXPECT_EQ(BoundValue<std::uint8_t>("MfgID"), 0);
-    EXPECT_EQ(BoundValue<float>("Pos"), 0.0F);
-    EXPECT_EQ(BoundValue<std::int16_t>("P"), 0);
     EXPECT_EQ(BoundValue<std::uint16_t>("ResponseOpen"), 25);
     const Jvp1Derived& d = Jvp1().derived;
     EXPECT_EQ(d.g_CharacterizationCode, 3);
     EXPECT_EQ(d.g_ControllerOn, 1);  // from Config1, whatever "ControllerOn" said
     EXPECT_FLOAT_EQ(d.g_ResponseOpenSec, 2.5F);
-    EXPECT_EQ(d.g_PositionTime1Sec, 0.0F);
     // 41 / (1 x 8.2) + 0.5: a period of 0 converts as 1.
     EXPECT_EQ(d.g_OutputRateLimit, 5);
     EXPECT_TRUE(Boxes().empty());
@@ -453,11 +462,13 @@ TEST_P(Jvp1IdentityTest, OnlineTheConnectedIdentityStays) {
         const auto slot = Jvp1BoundSlot(name);
         before.emplace_back(slot.begin(), slot.end());
     }
+    // A whole file of another device.
     const std::filesystem::path path = Scratch("other.dp1");
-    WriteTextFile(path, std::string("[TYPE]\nDevice=JVP1.0\n") + c.type +
-                            "[DATA]\nTag=OTHER\nMfgID=1\nDeviceType=201\nDeviceID=5\nHWRev=8\n"
-                            "SWRev=9\nTXRev=3\nCMDRev=6\nPollingAddress=9\nControllerEnabled=0\n"
-                            "DeadZone=1638\n");
+    ASSERT_NO_FATAL_FAILURE(WriteData(path,
+                                      "Tag=OTHER\nMfgID=1\nDeviceType=201\nDeviceID=5\nHWRev=8\n"
+                                      "SWRev=9\nTXRev=3\nCMDRev=6\nPollingAddress=9\n"
+                                      "ControllerEnabled=0\nDeadZone=1638\n",
+                                      c.type));
     m_chooser.Queue(path.string());
     ASSERT_TRUE(LoadDeviceDataFile(m_hooks));
     for (std::size_t i = 0; i < kept.size(); ++i) {

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "DataFileVariants.h"
 #include "Jvp1DataFileFixture.h"
+#include "QueuedChooser.h"
 #include "Jvp1LineFixture.h"
 #include "datafile/Jvp1DataFile.h"
 #include "kv/hartsim/FaultInjector.h"
@@ -258,6 +260,57 @@ TEST_F(Jvp1RestoreValuesTest, AGoneLineWritesNothing) {
     });
     ASSERT_EQ(BoxTexts().size(), 1U);
     EXPECT_NE(BoxTexts()[0].find("\r\n249: "), std::string::npos) << BoxTexts()[0];
+}
+
+// Restore JVP Data's path (the load, the writes only after a load) with the sample file and its
+// damaged copies: only the whole file puts frames on the line; every other copy is refused with
+// a message naming the file, and the positioner keeps its values.
+TEST_F(Jvp1RestoreValuesTest, OnlyAWholeFileIsWrittenToThePositioner) {
+    kv::hartsim::JvpOptions options;
+    options.mode = 3;
+    ASSERT_NO_FATAL_FAILURE(StartLine(options));
+    const std::filesystem::path path = m_scratch.Root() / "cut.dp1";
+    const std::string whole = kv::appkit::test::ReadTextFile(
+        std::filesystem::path(KV_JVP_TEST_DATA) / "Jvp1.dp1");
+    const auto deviceTag = [this] {
+        std::string tag;
+        m_line.EditDevice(0, [&](kv::hartsim::SimDevice& device) { tag = device.State().tag; });
+        return tag;
+    };
+    RunProgram([&] {
+        const std::string tag = deviceTag();
+        ASSERT_EQ(tag.rfind("FV-101", 0), std::string::npos);
+        for (const auto& variant : kv::appkit::test::DataFileVariants(whole, "P", "Tag")) {
+            SCOPED_TRACE(variant.name);
+            kv::appkit::test::WriteTextFile(path, variant.text);
+            kv::appkit::test::QueuedChooser chooser;
+            chooser.Queue(path.string());
+            Jvp1DataFileHooks hooks;
+            hooks.chooser = chooser.Chooser();
+            const std::size_t boxes = BoxTexts().size();
+            ClearWire();
+
+            const bool loaded = LoadDeviceDataFile(hooks);
+            if (loaded) {
+                EXPECT_TRUE(WriteDeviceDataToDevice(hooks));
+            }
+
+            EXPECT_EQ(loaded, variant.whole);
+            EXPECT_EQ(!Commands().empty(), variant.whole) << "frames only for a whole file";
+            const std::vector<std::string> texts = BoxTexts();
+            if (variant.whole) {
+                for (std::size_t i = boxes; i < texts.size(); ++i) {
+                    EXPECT_EQ(texts[i].find(path.string()), std::string::npos) << texts[i];
+                }
+            } else {
+                ASSERT_GT(texts.size(), boxes) << "the user is told";
+                if (variant.name != "garbage") {
+                    EXPECT_NE(texts.back().find(path.string()), std::string::npos) << texts.back();
+                }
+                EXPECT_EQ(deviceTag(), tag) << "the positioner keeps its tag";
+            }
+        }
+    });
 }
 
 }  // namespace

@@ -198,6 +198,11 @@ int LoadDeviceDataFile(const Jvp2DataFileHooks& hooks, bool offlineStart) {
             return 0;
         }
     }
+    // Nothing is loaded from a file that is not whole: a restore would write the gaps as zeros.
+    if (const kv::appkit::DataFileFaults faults = CheckJvp2DataKeys(path); !faults.Whole()) {
+        f::TellText(faults.Text(path));
+        return 0;
+    }
     std::optional<f::KeptIdentity> identity;
     if (!IsOffline()) {
         if (checked) {

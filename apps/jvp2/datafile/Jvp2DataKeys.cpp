@@ -108,7 +108,7 @@ constexpr std::array kBaseKeys = {
     Key{"HWRev", &WriteHwRevision, &ReadHwRevision},
     Rows::Int<"SWRev", std::uint8_t>("SWRev"),
     Rows::Int<"CmdRev", std::uint8_t>("CMDRev"),
-    Key{"TXRev", &Rows::WriteInt<"TXRev", std::uint8_t>, &ReadTxRev},
+    Key{"TXRev", &Rows::WriteInt<"TXRev", std::uint8_t>, &ReadTxRev, "", &kv::appkit::IntegerValue<std::uint8_t>},
     Rows::Int<"PollingAddress", std::uint8_t>("PollingAddress"),
     Rows::Real<"Pos">("Position"),
     Rows::Real<"Sig">("Signal"),
@@ -116,7 +116,7 @@ constexpr std::array kBaseKeys = {
     Rows::Int<"ConfigFlags1", std::uint8_t>("Config1"),
     Rows::Int<"ConfigFlags2", std::uint8_t>("Config2"),
     Rows::Int<"ConfigFlags3", std::uint8_t>("Config3"),
-    Key{"Config4", &Rows::WriteInt<"ConfigFlags4", std::uint8_t>, &ReadConfig4},
+    Key{"Config4", &Rows::WriteInt<"ConfigFlags4", std::uint8_t>, &ReadConfig4, "", &kv::appkit::IntegerValue<std::uint8_t>},
     Rows::Int<"FaultCode1", std::uint8_t>("FaultCode1"),
     Rows::Int<"FaultCode2", std::uint8_t>("FaultCode2"),
     Rows::Int<"FaultCode3", std::uint8_t>("FaultCode3"),
@@ -166,7 +166,7 @@ constexpr std::array kBaseKeys = {
     Rows::Int<"Beta", std::int16_t>("Beta"),
     Rows::Int<"Damping", std::int16_t>("Damping"),
     Rows::Int<"PosComp", std::int16_t>("PosComp"),
-    Key{"DeadZone", &Rows::WriteInt<"DeadZone", std::int16_t>, &ReadDeadZone},
+    Key{"DeadZone", &Rows::WriteInt<"DeadZone", std::int16_t>, &ReadDeadZone, "", &kv::appkit::IntegerValue<std::int16_t>},
 };
 
 // Keys 71 to 99; the signature records are read by ak::ReadSignatureRecords.
@@ -195,7 +195,7 @@ constexpr std::array kPressureKeys = {
         nullptr},
     Key{"SavedSpeed", &Rows::WriteSpeed<&RS::saved>, nullptr},
     Key{"BaselineSpeed", &Rows::WriteSpeed<&RS::baseline>, nullptr},
-    Key{"ConfigOption", &Rows::WriteInt<"OptionConfig", std::uint8_t>, &ReadOptionConfig},
+    Key{"ConfigOption", &Rows::WriteInt<"OptionConfig", std::uint8_t>, &ReadOptionConfig, "", &kv::appkit::IntegerValue<std::uint8_t>},
     Rows::Int<"OptionConfigEx0", std::uint8_t>("ConfigOptionEx0"),
     Rows::Int<"OptionConfigEx1", std::uint8_t>("ConfigOptionEx1"),
     Rows::Int<"OptionConfigEx2", std::uint8_t>("ConfigOptionEx2"),
@@ -229,6 +229,20 @@ void WriteJvp2DataKeys(const std::filesystem::path& file) {
     if (Jvp2().firmwareNumber >= kFirmwareWithPressureKeys) {
         kv::appkit::WriteDataKeys<k::Jvp2DataContext>(file, k::kPressureKeys, context);
     }
+}
+
+kv::appkit::DataFileFaults CheckJvp2DataKeys(const std::filesystem::path& file) {
+    namespace k = jvp2_data_keys;
+    namespace ak = kv::appkit;
+    std::vector<ak::DataKeyRule> rules = ak::DataKeyRules<k::Jvp2DataContext>(k::kBaseKeys);
+    if (Jvp2().firmwareNumber >= kFirmwareWithPressureKeys) {
+        const std::vector<ak::DataKeyRule> pressure =
+            ak::DataKeyRules<k::Jvp2DataContext>(k::kPressureKeys);
+        const std::span<const ak::DataKeyRule> signatures = ak::SignatureRecordRules();
+        rules.insert(rules.end(), pressure.begin(), pressure.end());
+        rules.insert(rules.end(), signatures.begin(), signatures.end());
+    }
+    return ak::CheckDataFile(file, rules);
 }
 
 void ReadJvp2DataKeys(const std::filesystem::path& file) {

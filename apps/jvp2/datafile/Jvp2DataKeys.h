@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 
+#include "datafile/KeyedDataFile.h"
 #include "report/BoundDeviceReport.h"
 
 namespace kv::jvp2 {
@@ -31,6 +32,9 @@ std::span<std::uint8_t> Jvp2BoundSlot(std::string_view name);
 void WriteJvp2DataKeys(const std::filesystem::path& file);
 // Reads the [DATA] keys into the bound variables, the program's values and the signature
 // records; the firmware number becomes the file's.
+// The whole file checked before a load reads anything: its line ends, every key the load
+// reads and the values' types and ranges.
+kv::appkit::DataFileFaults CheckJvp2DataKeys(const std::filesystem::path& file);
 void ReadJvp2DataKeys(const std::filesystem::path& file);
 
 }  // namespace kv::jvp2

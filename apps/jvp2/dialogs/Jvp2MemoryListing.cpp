@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hart/MemoryBlock.h"
+#include "kv/platform/ProfileFile.h"
 #include "ui/WaitCursor.h"
 
 namespace kv::jvp2 {
@@ -86,12 +87,8 @@ bool Jvp2MemoryListingModel::Save(const kv::appkit::FileChooser& chooser) {
     if (!path) {
         return false;
     }
-    std::ofstream file(*path, std::ios::binary | std::ios::trunc);
-    if (file) {
-        file.write(m_listing.data(), static_cast<std::streamsize>(m_listing.size()));
-        file.close();
-    }
-    if (!file) {
+    // Beside the old file and renamed over it: a failed write leaves the old file whole.
+    if (!kv::platform::ReplaceFileContent(*path, m_listing)) {
         m_view.ShowMessage(kMemoryFileFailedText);
         return false;
     }

@@ -318,9 +318,11 @@ TEST_F(Jvp2DataFilesTest, AFileOfAnotherKindIsRefusedAndTheDialogOpensAgain) {
 // The offline start reads the "-o" file without the kind check; a file that is not there is
 // told, and the dialog offers another.
 TEST_F(Jvp2DataFilesTest, TheOfflineStartReadsTheNamedFileUnchecked) {
-    const std::string other = PathOf("jvp1.dp1");
+    // A whole file of another kind: the keys of the bound values, the header of JVP1.0.
+    const std::string other = Save("jvp1.dp1");
     ASSERT_TRUE(kv::platform::WritePrivateProfileString("TYPE", "Device", "JVP1.0", other));
     ASSERT_TRUE(kv::platform::WritePrivateProfileString("DATA", "Tag", "\"STARTED\"", other));
+    m_asked.clear();
     Jvp2().launch.offlineFileRequested = 1;
     Jvp2().launch.offlineFileName = other;
 
@@ -368,6 +370,8 @@ TEST_F(Jvp2DataFilesTest, OnlineALoadKeepsTheConnectedIdentity) {
     EXPECT_EQ(Bound<std::uint8_t>("PresUnits"), 12) << "the file's firmware carries the key";
 }
 
+// A short curve gets its end marks; a short signature record is no record the device took: the
+// file is refused and the records keep theirs.
 TEST_F(Jvp2DataFilesTest, ShortListsGetDefinedValues) {
     SetValues();
     const std::string path = Save("short.dp1");
@@ -375,7 +379,14 @@ TEST_F(Jvp2DataFilesTest, ShortListsGetDefinedValues) {
     ASSERT_TRUE(kv::platform::WritePrivateProfileString("DATA", "SavedSignature", "005", path));
     Jvp2SignatureRecords().saved.signature.fill(77);
     m_answers.push_back(path);
+    EXPECT_EQ(LoadDeviceDataFile(Hooks(), false), 0);
+    EXPECT_EQ(Jvp2SignatureRecords().saved.signature[0], 77);
+    ASSERT_FALSE(Texts().empty());
+    EXPECT_NE(Texts().back().find("SavedSignature"), std::string::npos) << Texts().back();
 
+    ASSERT_TRUE(kv::platform::WritePrivateProfileString(
+        "DATA", "SavedSignature", ("005" + std::string(51, '0')).c_str(), path));
+    m_answers.push_back(path);
     ASSERT_EQ(LoadDeviceDataFile(Hooks(), false), 1);
 
     const auto& custom = Jvp2().boundValues.Custom;

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "DataFileVariants.h"
 #include "Jvp2Model.h"
+#include "QueuedChooser.h"
 #include "PallasWire.h"
 #include "StartupTestSupport.h"
 #include "datafile/DataFileSteps.h"
@@ -259,6 +261,77 @@ const RestoreCase kRestoreCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, Jvp2RestoreSimTest, ::testing::ValuesIn(kRestoreCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Restore JVP Data's path (the load, the writes only after a load) with a file saved from the
+// device and its damaged copies: only the whole file puts frames on the line; every other copy is
+// refused with a message naming the file.
+class Jvp2RestoreFileTest : public Jvp2RestoreSimTest {};
+
+TEST_P(Jvp2RestoreFileTest, OnlyAWholeFileIsWrittenToTheDevice) {
+    const RestoreCase& c = GetParam();
+    StartLine(c);
+    const std::string path = (m_scratch.Root() / "cut.dp1").string();
+    struct Seen {
+        std::string name;
+        bool whole;
+        int loaded;
+        bool restored;
+        std::vector<int> commands;
+        std::vector<std::string> texts;
+    };
+    std::vector<Seen> seen;
+    m_startup.sheet = [&] {
+        ASSERT_NO_FATAL_FAILURE(ConnectAsTheMonitor());
+        kv::appkit::test::QueuedChooser saveChooser;
+        saveChooser.Queue(path);
+        Jvp2DataFileHooks save;
+        save.chooser = saveChooser.Chooser();
+        ASSERT_EQ(SaveDeviceDataFile(save), 1);
+        const std::string whole = kv::appkit::test::ReadTextFile(path);
+        for (const auto& variant : kv::appkit::test::DataFileVariants(whole, "P", "Tag")) {
+            kv::appkit::test::WriteTextFile(path, variant.text);
+            kv::appkit::test::QueuedChooser chooser;
+            chooser.Queue(path);
+            Jvp2DataFileHooks hooks;
+            hooks.chooser = chooser.Chooser();
+            hooks.windowlessPage = [](Jvp2Page page) -> std::unique_ptr<EditPageHooks> {
+                return std::make_unique<SendingPage>(
+                    page == Jvp2Page::Configure ? kConfigureWrite : kTuningWrite, false);
+            };
+            const std::size_t boxes = BoxTexts().size();
+            ClearWire();
+            Seen result{variant.name, variant.whole, LoadDeviceDataFile(hooks, false), false,
+                        {}, {}};
+            if (result.loaded == 1) {
+                result.restored = RestoreDeviceData(hooks);
+            }
+            result.commands = Commands();
+            const std::vector<std::string> texts = BoxTexts();
+            result.texts.assign(texts.begin() + static_cast<std::ptrdiff_t>(boxes), texts.end());
+            seen.push_back(std::move(result));
+        }
+    };
+
+    EXPECT_EQ(m_startup.Run(std::vector<std::string>{"orlent-jvp2", "-p000701200P"}), 0);
+    ASSERT_EQ(seen.size(), 6U);
+    for (const Seen& s : seen) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(s.loaded == 1, s.whole);
+        EXPECT_EQ(s.restored, s.whole);
+        EXPECT_EQ(s.commands, s.whole ? kFromOperating : std::vector<int>{})
+            << "frames only for a whole file";
+        if (!s.whole) {
+            ASSERT_FALSE(s.texts.empty()) << "the user is told";
+            if (s.name != "garbage") {
+                EXPECT_NE(s.texts.back().find(path), std::string::npos) << s.texts.back();
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FromOperating, Jvp2RestoreFileTest,
+                         ::testing::Values(kRestoreCases[0]),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -149,6 +149,11 @@ int LoadDeviceDataFile(const DataFileHooks& hooks, bool startup) {
             return 0;
         }
     }
+    // Nothing is loaded from a file that is not whole: a restore would write the gaps as zeros.
+    if (const kv::appkit::DataFileFaults faults = CheckDeviceDataKeys(path); !faults.Whole()) {
+        data_files::TellDataFileUser(faults.Text(path));
+        return 0;
+    }
     data_files::SetCurrentDataFile(path);
     const bool online = !IsOffline();
     const KeptDeviceIdentity identity;

@@ -33,8 +33,10 @@ kv::appkit::DumpHeader DataFileHeader();
 
 // 1 written, 0 cancelled or not written (reported).
 int SaveDeviceDataFile(const DataFileHooks& hooks);
-// 1 loaded, 0 cancelled. With `startup` and a file named by "-o" that file is read without a
-// dialog and without the [TYPE] check.
+// 1 loaded, 0 cancelled or refused: a file that is not whole (CheckDeviceDataKeys) is refused
+// with a message naming the file, its missing keys and bad values, and nothing is loaded. With
+// `startup` and a file named by "-o" that file is read without a dialog and without the [TYPE]
+// check.
 // Online, the connected device's identity (type, ID, manufacturer, revisions, firmware number,
 // polling address) stays as the device gave it: the file's would address and describe another
 // device.

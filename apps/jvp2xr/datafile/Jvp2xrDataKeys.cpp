@@ -228,7 +228,7 @@ constexpr std::array kDataKeys = {
     Rows::Low24<"DeviceID">("DeviceID"),
     Rows::Int<"HWRev", std::uint8_t>("HWRev"),
     Rows::Int<"SWRev", std::uint8_t>("SWRev"),
-    Key{"TXRev", &Rows::WriteInt<"TXRev", std::uint8_t>, &ReadTxRev},
+    Key{"TXRev", &Rows::WriteInt<"TXRev", std::uint8_t>, &ReadTxRev, "", &kv::appkit::IntegerValue<std::uint8_t>},
     Rows::Int<"PollingAddress", std::uint8_t>("PollingAddress"),
     Rows::Real<"Pos">("Position"),
     Rows::Real<"Sig">("Signal"),
@@ -236,7 +236,7 @@ constexpr std::array kDataKeys = {
     Rows::Int<"ConfigFlags1", std::uint8_t>("Config1"),
     Rows::Int<"ConfigFlags2", std::uint8_t>("Config2"),
     Rows::Int<"ConfigFlags3", std::uint8_t>("Config3"),
-    Key{"Config4", &Rows::WriteInt<"ConfigFlags4", std::uint8_t>, &ReadConfig4},
+    Key{"Config4", &Rows::WriteInt<"ConfigFlags4", std::uint8_t>, &ReadConfig4, "", &kv::appkit::IntegerValue<std::uint8_t>},
     Rows::Int<"FaultCode1", std::uint8_t>("FaultCode1"),
     Rows::Int<"FaultCode2", std::uint8_t>("FaultCode2"),
     Rows::Int<"FaultCode3", std::uint8_t>("FaultCode3"),
@@ -250,13 +250,15 @@ constexpr std::array kDataKeys = {
     Rows::Int<"FaultHistory5", std::uint8_t>("FaultCodeHistory5"),
     Rows::Int<"FaultHistory6", std::uint8_t>("FaultCodeHistory6"),
     Key{"Switch1Type", &Rows::WriteInt<"Switch1Type", std::uint8_t>,
-        &ReadSwitchType<"Switch1Type", "Switch1Dir">},
+        &ReadSwitchType<"Switch1Type", "Switch1Dir">, "",
+        &kv::appkit::IntegerValue<std::uint8_t>},
     Rows::Real<"Switch1Value">("Switch1Value"),
-    Key{"Switch1Dir", &Rows::WriteInt<"Switch1Dir", std::uint8_t>, &ReadSwitchDir<"Switch1Dir">},
+    Key{"Switch1Dir", &Rows::WriteInt<"Switch1Dir", std::uint8_t>, &ReadSwitchDir<"Switch1Dir">, "", &kv::appkit::IntegerValue<std::uint8_t>},
     Key{"Switch2Type", &Rows::WriteInt<"Switch2Type", std::uint8_t>,
-        &ReadSwitchType<"Switch2Type", "Switch2Dir">},
+        &ReadSwitchType<"Switch2Type", "Switch2Dir">, "",
+        &kv::appkit::IntegerValue<std::uint8_t>},
     Rows::Real<"Switch2Value">("Switch2Value"),
-    Key{"Switch2Dir", &Rows::WriteInt<"Switch2Dir", std::uint8_t>, &ReadSwitchDir<"Switch2Dir">},
+    Key{"Switch2Dir", &Rows::WriteInt<"Switch2Dir", std::uint8_t>, &ReadSwitchDir<"Switch2Dir">, "", &kv::appkit::IntegerValue<std::uint8_t>},
     Rows::Int<"Switch1", std::uint8_t>("Switch1"),
     Rows::Int<"Switch2", std::uint8_t>("Switch2"),
     Rows::Int<"Travel", std::int32_t>("Travel"),
@@ -269,9 +271,9 @@ constexpr std::array kDataKeys = {
     Rows::Int<"IPOutput", std::uint16_t>("IPOutput"),
     Rows::Int<"LowPosStop", std::int16_t>("PositionStopLow"),
     Rows::Int<"HighPosStop", std::int16_t>("PositionStopHigh"),
-    Key{"LowTemperature", &Rows::WriteInt<"LowTemp", std::int16_t>, &ReadTemperature<"LowTemp">},
-    Key{"HighTemperature", &Rows::WriteInt<"HighTemp", std::int16_t>, &ReadTemperature<"HighTemp">},
-    Key{"Temperature", &Rows::WriteInt<"Temp", std::int16_t>, &ReadTemperature<"Temp">},
+    Key{"LowTemperature", &Rows::WriteInt<"LowTemp", std::int16_t>, &ReadTemperature<"LowTemp">, "", &kv::appkit::IntegerValue<std::int16_t>},
+    Key{"HighTemperature", &Rows::WriteInt<"HighTemp", std::int16_t>, &ReadTemperature<"HighTemp">, "", &kv::appkit::IntegerValue<std::int16_t>},
+    Key{"Temperature", &Rows::WriteInt<"Temp", std::int16_t>, &ReadTemperature<"Temp">, "", &kv::appkit::IntegerValue<std::int16_t>},
     Key{"PositionManual", &WriteGlobal<&SetpointPercent>, &ReadGlobal<&SetpointPercent>},
     Rows::Tenths<"ResponseOpen">("ResponseOpen"),
     Rows::Tenths<"ResponseClosed">("ResponseClosed"),
@@ -283,13 +285,17 @@ constexpr std::array kDataKeys = {
     Key{"CurveForge", &WriteCurve, &ReadCurve},
     Rows::Real<"PositionErrorBand">("PosErrorBand"),
     Key{"PosErrorTime", &Rows::WriteReal<"PositionTime1">,
-        &ReadErrorTime<"PositionTime1", "PosErr1Enable", 0>},
+        &ReadErrorTime<"PositionTime1", "PosErr1Enable", 0>, "",
+        &kv::appkit::RealNumberValue},
     Key{"PosErrorFailTime", &Rows::WriteReal<"PositionTime2">,
-        &ReadErrorTime<"PositionTime2", "PosErr2Enable", 20>},
+        &ReadErrorTime<"PositionTime2", "PosErr2Enable", 20>, "",
+        &kv::appkit::RealNumberValue},
     Key{"PosErrorEnable", &Rows::WriteInt<"PosErr1Enable", std::uint8_t>,
-        &ReadErrorEnable<"PosErr1Enable">},
+        &ReadErrorEnable<"PosErr1Enable">, "",
+        &kv::appkit::IntegerValue<std::uint8_t>},
     Key{"PosError2Enable", &Rows::WriteInt<"PosErr2Enable", std::uint8_t>,
-        &ReadErrorEnable<"PosErr2Enable">},
+        &ReadErrorEnable<"PosErr2Enable">, "",
+        &kv::appkit::IntegerValue<std::uint8_t>},
     Rows::Real<"NearPosition">("NearClosed"),
     Rows::Real<"LowSignal">("LowSignal"),
     Rows::Real<"HighSignal">("HighSignal"),
@@ -307,8 +313,8 @@ constexpr std::array kDataKeys = {
     Real1Key<"URV">("URV"),
     Rows::Int<"PresUnits", std::uint8_t>("PresUnits"),
     Key{"Pressure", &WritePressure, &Rows::ReadReal<"Pres">},
-    Key{"Pressure2", &Rows::WriteReal<"Pres2">, &ReadPressureTwice<"Pres2", "QV">},
-    Key{"Pressure3", &Rows::WriteReal<"Pres3">, &ReadPressureTwice<"Pres3", "TV">},
+    Key{"Pressure2", &Rows::WriteReal<"Pres2">, &ReadPressureTwice<"Pres2", "QV">, "", &kv::appkit::RealNumberValue},
+    Key{"Pressure3", &Rows::WriteReal<"Pres3">, &ReadPressureTwice<"Pres3", "TV">, "", &kv::appkit::RealNumberValue},
     Rows::Real<"Pres4">("Pressure4"),
     Rows::Real<"Friction">("Friction"),
     Rows::Real<"LowerSpringRange">("FLowerSpringRange"),
@@ -344,7 +350,33 @@ constexpr std::array kDataKeys = {
 constexpr std::string_view kIdentityNames[] = {"DeviceType", "DeviceID", "MfgID",         "HWRev",
                                                "SWRev",      "TXRev",    "PollingAddress"};
 
+// The keys a file may lack: this program's automatic backup leaves the long tag out; a file of
+// the older positioner has neither this one's keys nor, below its firmware with a pressure
+// sensor, the pressure keys and signature records.
+constexpr std::string_view kMayLack[] = {kLongTagKey};
+constexpr std::string_view kOlderMayLack[] = {
+    kLongTagKey, "FaultCode5", "FaultCode6", "FaultCodeHistory5", "FaultCodeHistory6",
+    "Switch1Dir", "Switch2Dir", "PosErrorEnable", "PosError2Enable", "Boost", "OpenStopAdj",
+    "LRV", "URV", "SupplyPressureF", "ConfigOptionEx4", "ConfigOptionEx5", "ConfigOptionEx6",
+    "PresUnits", "Pressure", "Pressure2", "Pressure3", "Pressure4", "Friction",
+    "FLowerSpringRange", "FUpperSpringRange", "ConfigOption", "ConfigOptionEx0",
+    "ConfigOptionEx1", "ConfigOptionEx2", "ConfigOptionEx3", "PressureSlope", "PressureOffset"};
+
 }  // namespace data_keys
+
+kv::appkit::DataFileFaults CheckDeviceDataKeys(const std::filesystem::path& file) {
+    namespace ak = kv::appkit;
+    const bool older =
+        ak::DataLong(ak::ReadDataValue(file, "DeviceType")) == kOlderDeviceType;
+    std::vector<ak::DataKeyRule> rules = ak::DataKeyRules<data_keys::DataFileContext>(
+        data_keys::kDataKeys, older ? std::span<const std::string_view>(data_keys::kOlderMayLack)
+                                    : std::span<const std::string_view>(data_keys::kMayLack));
+    if (!older) {
+        const std::span<const ak::DataKeyRule> signatures = ak::SignatureRecordRules();
+        rules.insert(rules.end(), signatures.begin(), signatures.end());
+    }
+    return ak::CheckDataFile(file, rules);
+}
 
 KeptDeviceIdentity::KeptDeviceIdentity()
     : m_bytes(data_keys::kIdentityNames, &BoundSlot), m_firmwareNumber(Jvp2xr().firmwareNumber) {}

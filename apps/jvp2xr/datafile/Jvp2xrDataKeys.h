@@ -38,6 +38,10 @@ enum class LongTagKey { Written, LeftOut };
 // for a key the file refuses.
 void WriteDeviceDataKeys(const std::filesystem::path& file,
                          LongTagKey longTag = LongTagKey::Written);
+// The whole file checked before anything is read: its line ends, every key a load reads (the
+// signature records' too) and their values. A file of the older positioner may lack the keys
+// its program did not write.
+kv::appkit::DataFileFaults CheckDeviceDataKeys(const std::filesystem::path& file);
 // Reads every [DATA] key into the bound values, the program's values and the signature records.
 void ReadDeviceDataKeys(const std::filesystem::path& file);
 

@@ -67,6 +67,15 @@ protected:
         std::ofstream out(path);
         out << text;
     }
+    // A whole data file: `header`, every key of the table from the bound values, then `edits`.
+    static void WriteWholeFile(const std::string& path, const std::string& header,
+                               const std::vector<std::pair<const char*, const char*>>& edits) {
+        WriteFile(path, header);
+        WriteDeviceDataKeys(path);
+        for (const auto& [key, value] : edits) {
+            ASSERT_TRUE(kv::platform::WritePrivateProfileString("DATA", key, value, path));
+        }
+    }
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
         for (const auto& box : m_notifier.Boxes()) {
@@ -85,7 +94,8 @@ TEST_F(Jvp2xrDataFilesTest, AFileOfAnotherDeviceIsRefusedAndTheDialogOpensAgain)
     const std::string wrong = PathOf("wrong.dp2");
     const std::string right = PathOf("right.dp1");
     WriteFile(wrong, "[TYPE]\nDevice=JVP3\n[DATA]\nTag=\"WRONG\"\n");
-    WriteFile(right, "[TYPE]\nDevice=JVP2.0\nHWRev=0\nTXRev=0\n[DATA]\nTag=\"RIGHT\"\nDeviceType=201\n");
+    WriteWholeFile(right, "[TYPE]\nDevice=JVP2.0\nHWRev=0\nTXRev=0\n[DATA]\n",
+                   {{"Tag", "\"RIGHT\""}, {"DeviceType", "201"}});
     m_chooser.answers = {wrong, right};
     EXPECT_EQ(LoadDeviceDataFile(m_hooks, false), 1);
     EXPECT_EQ(m_chooser.asked, 2);
@@ -104,7 +114,8 @@ TEST_F(Jvp2xrDataFilesTest, CancelLoadsNothing) {
 
 TEST_F(Jvp2xrDataFilesTest, OtherRevisionsWarnOnlineAndTheLoadGoesOn) {
     const std::string file = PathOf("other.dp2");
-    WriteFile(file, "[TYPE]\nDevice=JVP2A.0\nHWRev=2\nTXRev=9\n[DATA]\nTag=\"OTHER\"\n");
+    WriteWholeFile(file, "[TYPE]\nDevice=JVP2A.0\nHWRev=2\nTXRev=9\n[DATA]\n",
+                   {{"Tag", "\"OTHER\""}});
     struct Case {
         int offline;
         int hwRev;
@@ -133,9 +144,10 @@ TEST_F(Jvp2xrDataFilesTest, OtherRevisionsWarnOnlineAndTheLoadGoesOn) {
 // its type, ID, revisions, firmware number and polling address; offline the file's are taken.
 TEST_F(Jvp2xrDataFilesTest, OnlineTheConnectedDevicesIdentityStays) {
     const std::string file = PathOf("other-unit.dp2");
-    WriteFile(file,
-              "[TYPE]\nDevice=JVP2A.0\nHWRev=4\nTXRev=1\n[DATA]\nTag=\"CLONE\"\nDeviceType=206\n"
-              "DeviceID=777\nMfgID=99\nHWRev=4\nSWRev=1\nTXRev=1\nPollingAddress=12\n");
+    WriteWholeFile(file, "[TYPE]\nDevice=JVP2A.0\nHWRev=4\nTXRev=1\n[DATA]\n",
+                   {{"Tag", "\"CLONE\""}, {"DeviceType", "206"}, {"DeviceID", "777"},
+                    {"MfgID", "99"}, {"HWRev", "4"}, {"SWRev", "1"}, {"TXRev", "1"},
+                    {"PollingAddress", "12"}});
     struct Case {
         const char* name;
         int offline;
@@ -171,7 +183,8 @@ TEST_F(Jvp2xrDataFilesTest, OnlineTheConnectedDevicesIdentityStays) {
 
 TEST_F(Jvp2xrDataFilesTest, TheOfflineStartReadsTheNamedFileWithoutDialogOrTypeCheck) {
     const std::string file = PathOf("start.dp2");
-    WriteFile(file, "[TYPE]\nDevice=SOMETHING\n[DATA]\nTag=\"START\"\nConfig2=32\n");
+    WriteWholeFile(file, "[TYPE]\nDevice=SOMETHING\n[DATA]\n",
+                   {{"Tag", "\"START\""}, {"Config2", "32"}});
     Jvp2xr().frameworkGlobals.Offline = 1;
     Jvp2xr().launch.offlineFileRequested = 1;
     Jvp2xr().launch.offlineFileName = file;

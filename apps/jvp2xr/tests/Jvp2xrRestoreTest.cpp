@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "DataFileVariants.h"
 #include "Jvp2xrConfigureFixture.h"
+#include "QueuedChooser.h"
 #include "datafile/Jvp2xrDataFiles.h"
 #include "helpers/Jvp2xrBound.h"
 #include "kv/hartsim/FaultInjector.h"
@@ -55,20 +57,26 @@ protected:
     }
 
     // Starts the Monitor (its start reads the configuration through a Configure page), saves
-    // the device's data, edits the file and loads it, then runs `body` with the wire cleared.
-    void WithLoadedFile(const std::function<void()>& body) {
+    // the device's data and edits the file, then runs `body` while the Monitor lives.
+    void WithSavedFile(const std::function<void()>& body) {
         RunProgram([&] {
             Jvp2xrConfigureModel page(&m_cfgView, m_links);
             m_view.pages.configure = &page;
             Jvp2xrMonitorModel monitor(m_view);
             ASSERT_TRUE(monitor.OnInitDialog());
             m_view.pages.configure = nullptr;
-            const DataFileHooks hooks = Hooks();
-            ASSERT_EQ(SaveDeviceDataFile(hooks), 1);
+            ASSERT_EQ(SaveDeviceDataFile(Hooks()), 1);
             for (const auto& [key, value] : kFileEdits) {
                 ASSERT_TRUE(kv::platform::WritePrivateProfileString("DATA", key, value, FilePath()));
             }
-            ASSERT_EQ(LoadDeviceDataFile(hooks, false), 1);
+            body();
+        });
+    }
+
+    // The saved and edited file loaded, then `body` with the wire cleared.
+    void WithLoadedFile(const std::function<void()>& body) {
+        WithSavedFile([&] {
+            ASSERT_EQ(LoadDeviceDataFile(Hooks(), false), 1);
             ClearWire();
             m_boxStart = m_notifier.Boxes().size();
             body();
@@ -250,6 +258,49 @@ TEST_F(Jvp2xrRestoreTest, AnUnansweredModeReadWritesNothing) {
         EXPECT_EQ(std::find(seen.begin(), seen.end(), kRestoreTuningWrite), seen.end());
         Device([](kv::hartsim::Jvp2XrModel& d) { EXPECT_EQ(d.Mode(), kRestoreNormal); });
         EXPECT_NE(DeviceTag(), "RESTORED");
+    });
+}
+
+// Restore JVP Data's path (the load, and the writes only after a load) with the device's own
+// saved file and the damaged copies of it: only the whole file puts anything on the line; every
+// other copy is refused with a message naming the file, and the device keeps its values.
+TEST_F(Jvp2xrRestoreTest, OnlyAWholeFileIsWrittenToTheDevice) {
+    StartLine();
+    WithSavedFile([&] {
+        const std::string whole = kv::appkit::test::ReadTextFile(FilePath());
+        const std::string deviceTag = DeviceTag();
+        ASSERT_NE(deviceTag, "RESTORED");
+        for (const auto& variant : kv::appkit::test::DataFileVariants(whole, "P", "Tag")) {
+            SCOPED_TRACE(variant.name);
+            kv::appkit::test::WriteTextFile(FilePath(), variant.text);
+            kv::appkit::test::QueuedChooser chooser;
+            chooser.Queue(FilePath());
+            DataFileHooks hooks;
+            hooks.chooser = chooser.Chooser();
+            ClearWire();
+            m_boxStart = m_notifier.Boxes().size();
+
+            const int loaded = LoadDeviceDataFile(hooks, false);
+            if (loaded == 1) {
+                EXPECT_TRUE(RestoreDeviceData(hooks));
+            }
+
+            EXPECT_EQ(loaded == 1, variant.whole);
+            EXPECT_EQ(!Commands().empty(), variant.whole) << "frames only for a whole file";
+            const std::vector<std::string> texts = NewTexts();
+            if (variant.whole) {
+                for (const std::string& text : texts) {
+                    EXPECT_EQ(text.find(FilePath()), std::string::npos) << text;
+                }
+                EXPECT_EQ(DeviceTag(), "RESTORED");
+            } else {
+                ASSERT_FALSE(texts.empty()) << "the user is told";
+                if (variant.name != "garbage") {
+                    EXPECT_NE(texts.back().find(FilePath()), std::string::npos) << texts.back();
+                }
+                EXPECT_EQ(DeviceTag(), deviceTag) << "the device keeps its tag";
+            }
+        }
     });
 }
 

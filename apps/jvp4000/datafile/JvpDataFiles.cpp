@@ -43,10 +43,33 @@ constexpr std::uint8_t kSetupModeCode = 0;
 constexpr char kDataLineNotFound[] = "Could not find variable \"[DATA]\"";
 constexpr int kWriteFailedCode = 10023;
 
+// The commands a restore writes with the file's values: the Configure page's writes and the PID
+// slot.
+constexpr kv::appkit::RestoreCommand kRestoreCommands[] = {
+    {171, 177}, {171, 179}, {175}, {172}, {18}, {17}, {19}, {167, 0}, {134}, {181}, {6}};
+const std::string kRestoreCanned[] = {"Write Position Control Limits", "Write PID Slot 0"};
+// Kept from the device by the restore itself.
+constexpr std::string_view kSetByRestore[] = {kPidSelector};
+
 kv::appkit::DeviceBackupOptions JvpBackupOptions() {
     kv::appkit::DeviceBackupOptions options;
     options.leaveOut.emplace_back(kBuildDate);
     options.passOver.emplace_back(kCurveForgeKey);
+    return options;
+}
+
+// A load checks the whole file first; for a restore it needs every value the restore writes.
+// Online, the connected positioner's identity stays its own.
+kv::appkit::DeviceBackupOptions JvpLoadOptions(bool forRestore) {
+    kv::appkit::DeviceBackupOptions options = JvpBackupOptions();
+    if (forRestore) {
+        options.required = kv::appkit::RestoreRequestNames(
+            *CHartDevice::GetInstance(true)->GetCurrentCmdMap(), kRestoreCommands,
+            kRestoreCanned, kSetByRestore);
+    }
+    if (kv::pallas::Pallas().offlineMode == 0) {
+        options.keep = kv::appkit::DeviceBackupOptions::ConnectedIdentity();
+    }
     return options;
 }
 
@@ -184,7 +207,7 @@ void KeepStatusBytes(const std::array<std::uint8_t, kKeptStatusBytes>& current,
     }
 }
 
-int LoadDeviceDataFile(bool useStartFile, const JvpDataFileHooks& hooks) {
+int LoadDeviceDataFile(bool useStartFile, const JvpDataFileHooks& hooks, bool forRestore) {
     try {
         const std::string path = kv::pallas::ChooseLoadPath(useStartFile, hooks.chooser);
         if (path.empty()) {
@@ -195,7 +218,7 @@ int LoadDeviceDataFile(bool useStartFile, const JvpDataFileHooks& hooks) {
                                               sizeof text, path);
         const CurveBytes curve = ApplyCurveForgeText(text, BoundCurve());
         const DeviceFaults faults;
-        kv::appkit::CDeviceBackup backup(VariableMap(), JvpBackupOptions());
+        kv::appkit::CDeviceBackup backup(VariableMap(), JvpLoadOptions(forRestore));
         try {
             backup.LoadFromFile(path, true);
         } catch (CKvHartException& error) {
@@ -241,7 +264,7 @@ void OnRestoreJvpData(const JvpDataFileHooks& hooks) {
         return;
     }
     const std::uint8_t selector = DeviceByte(kPidSelector);
-    if (LoadDeviceDataFile(false, hooks) == 0) {
+    if (LoadDeviceDataFile(false, hooks, true) == 0) {
         return;
     }
     SetDeviceByte(kPidSelector, selector);

@@ -54,8 +54,11 @@ void KeepStatusBytes(const std::array<std::uint8_t, kKeptStatusBytes>& current,
 int SaveDeviceDataFile(const JvpDataFileHooks& hooks);
 // Loads the start file of "-o" when `useStartFile` and one was named, else a chosen file: the
 // curve, the fault codes kept from the device, then the variables; 1 loaded, 0 cancelled or
-// failed (told to the user; the curve and fault codes are then left as they were).
-int LoadDeviceDataFile(bool useStartFile, const JvpDataFileHooks& hooks);
+// failed (told to the user; the curve and fault codes are then left as they were). The whole
+// file is checked first: a file cut short or with a bad value (and, `forRestore`, one without a
+// value the restore writes) is refused and nothing changes; online, the positioner's identity
+// stays its own.
+int LoadDeviceDataFile(bool useStartFile, const JvpDataFileHooks& hooks, bool forRestore = false);
 // Writes the loaded configuration to the device: 249, 135 to setup mode when a submode is set,
 // the configuration, "Write PID Slot 0", 135 back to the mode the device had. A failed command
 // is shown by the device object and the later steps still run.

@@ -4,12 +4,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "DataFileVariants.h"
 #include "JvpLineFixture.h"
+#include "configure/JvpConfigureFields.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/rc/ProgramTexts.h"
@@ -63,6 +66,15 @@ protected:
             return std::optional<std::string>(m_path);
         };
         m_hooks.writeConfiguration = [this] { m_configurationAt = Commands().size(); };
+    }
+    // What the program holds of a connected positioner before the user saves its file: the
+    // identity of command 0 and the configuration the Configure page reads. A save then holds
+    // every value a restore writes (call under ASSERT_NO_FATAL_FAILURE).
+    static void ReadPositioner() {
+        kv::pallas::DeviceObjectPositioner device;
+        ASSERT_EQ(device.Send(0, -1), 1);
+        JvpConfigureFields fields;
+        ASSERT_EQ(fields.ReadFromDevice(), 1);
     }
     std::vector<std::string> FileLines() {
         std::ifstream in(m_path, std::ios::binary);
@@ -180,6 +192,76 @@ TEST_F(JvpDataFilesTest, ARestoreKeepsThePidSlotAndWritesInItsOrder) {
     EXPECT_EQ(FirstBytesOf(170), std::vector<int>{218});
     EXPECT_TRUE(refreshed);
     EXPECT_EQ(m_notifier.Boxes().size(), 2U);
+}
+
+// Restore JVP Data with a file saved from the positioner and the damaged copies of it: only the
+// whole file puts frames on the line; every other copy is refused with a message naming the
+// file, and the curve and every variable keep their values.
+TEST_F(JvpDataFilesTest, OnlyAWholeFileIsWrittenToThePositioner) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(ReadPositioner());
+    ASSERT_EQ(SaveDeviceDataFile(m_hooks), 1);
+    std::ifstream in(m_path, std::ios::binary);
+    const std::string whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    for (const auto& variant : kv::appkit::test::DataFileVariants(whole, "HWRev", "Tag")) {
+        SCOPED_TRACE(variant.name);
+        {
+            std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
+            out << variant.text;
+        }
+        Curve() = CurveOf({}, 9);
+        kv::platform::ScriptedNotifier boxes;
+        boxes.QueueAnswer(IDYES);
+        boxes.QueueAnswer(IDOK);
+        ClearWire();
+
+        OnRestoreJvpData(m_hooks);
+
+        EXPECT_EQ(!Commands().empty(), variant.whole) << "frames only for a whole file";
+        if (variant.whole) {
+            EXPECT_EQ(boxes.Boxes().size(), 2U)
+                << "the two questions only: " << boxes.Boxes().back().text;
+        } else {
+            // A file without the [TYPE] header is warned about as another revision first.
+            ASSERT_EQ(boxes.Boxes().size(), variant.name == "garbage" ? 4U : 3U)
+                << "the questions and the refusal: " << boxes.Boxes().back().text;
+            const std::string text = boxes.Boxes().back().text;
+            EXPECT_EQ(text.rfind("Failure during load variables:\n", 0), 0U) << text;
+            if (variant.name != "garbage") {
+                EXPECT_NE(text.find(m_path), std::string::npos) << text;
+            }
+            EXPECT_EQ(Curve(), CurveOf({}, 9)) << "the curve stays";
+        }
+    }
+}
+
+// Online, a file from another positioner never brings its identity: Firmware Info and the report
+// show the connected one's.
+TEST_F(JvpDataFilesTest, OnlineTheConnectedPositionersIdentityStays) {
+    {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_NO_FATAL_FAILURE(ReadPositioner());
+        const std::string deviceId = Variable("DeviceID")->AsString(nullptr);
+        ASSERT_NE(deviceId, "4660");
+        ASSERT_EQ(SaveDeviceDataFile(m_hooks), 1);
+        std::ifstream in(m_path, std::ios::binary);
+        std::string other{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        in.close();
+        const std::size_t at = other.find("\r\nDeviceID = ");
+        ASSERT_NE(at, std::string::npos);
+        other.replace(at, other.find("\r\n", at + 2) - at, "\r\nDeviceID = 4660");
+        {
+            std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
+            out << other;
+        }
+
+        EXPECT_EQ(LoadDeviceDataFile(false, m_hooks), 1);
+
+        EXPECT_EQ(Variable("DeviceID")->AsString(nullptr), deviceId);
+        EXPECT_EQ(LoadDeviceDataFile(false, m_hooks, true), 1) << "a restore's load as well";
+        EXPECT_EQ(Variable("DeviceID")->AsString(nullptr), deviceId);
+    }
 }
 
 TEST_F(JvpDataFilesTest, NoOrCancelEndsTheRestoreBeforeTheFile) {

@@ -191,8 +191,27 @@ void SetSelector(const ConsoleStep& step) {
 }
 
 // A failed exchange ends the action: the status text at ERROR for a HART failure (a look-up of
-// a missing variable included), nothing for another exception; no box; the output as it is.
-std::string ConsoleFailure(CKvDbException& error, const CmdCtrlBlock& block) {
+// a missing variable included), nothing for another exception; no box. The output shows the
+// failure ("Send cmd 0 failed: Timeout"), never the output of a command before: the exchange's
+// status when a sent command failed, else the error's own text.
+std::string ConsoleFailure(int command, CKvDbException& error, const CmdCtrlBlock& block,
+                           bool sent) {
+    const bool lineFailed = sent && block.m_Cmd == command && !block.IsResponseOk();
+    const std::string reason =
+        lineFailed ? std::string(CmdCtrlBlock::GetStatusText(block.m_Status, block.m_RspWord, command))
+                   : error.GetErrorMessage();
+    if (dynamic_cast<CKvHartException*>(&error) != nullptr) {
+        kv::devframework::FrameworkLog(
+            kLogError, "%s", CmdCtrlBlock::GetStatusText(block.m_Status, block.m_RspWord, block.m_Cmd));
+    }
+    error.SetReported(true);
+    ConsoleOutputText() = kv::hartcmds::StringPrintf("Send cmd %d failed: %s\r\n\r\n", command,
+                                                     reason.c_str());
+    return ConsoleOutputText();
+}
+
+// A failed step of a series: logged as any failure; the output keeps the steps before it.
+std::string ConsoleSeriesFailure(CKvDbException& error, const CmdCtrlBlock& block) {
     if (dynamic_cast<CKvHartException*>(&error) != nullptr) {
         kv::devframework::FrameworkLog(
             kLogError, "%s", CmdCtrlBlock::GetStatusText(block.m_Status, block.m_RspWord, block.m_Cmd));
@@ -347,7 +366,11 @@ std::optional<std::string> RunLevelConsoleItem(std::string_view item,
     options.formatResponse = [](const kv::appkit::ConsoleLine&, const CmdCtrlBlock&) {
         return ConsoleOutputText();
     };
-    options.failure = ConsoleFailure;
+    options.failure = [command, &steps](CKvDbException& error, const CmdCtrlBlock& block) {
+        // A series keeps the answers of its steps before the failed one.
+        return steps.empty() ? ConsoleFailure(command, error, block, true)
+                             : ConsoleSeriesFailure(error, block);
+    };
     try {
         std::optional<std::string> text = kv::appkit::RunConsoleLine(item, options);
         if (!text && request != kv::appkit::kConsoleSend) {
@@ -357,7 +380,7 @@ std::optional<std::string> RunLevelConsoleItem(std::string_view item,
         return text;
     } catch (CKvDbException& error) {
         // A look-up before the send (the request values, the options' bits).
-        return ConsoleFailure(error, CmdCtrlBlock(1, 1));
+        return ConsoleFailure(command, error, CmdCtrlBlock(1, 1), false);
     }
 }
 

@@ -57,6 +57,27 @@ kv::appkit::DeviceBackupOptions LevelBackupOptions() {
     return options;
 }
 
+// The commands of the Basic and Advanced Setup pages' restore writes whose data the file brings.
+constexpr kv::appkit::RestoreCommand kRestoreCommands[] = {
+    {19}, {17}, {6}, {18}, {171, 157}, {171, 242}, {171, 155}, {171, 158}, {171, 1}, {150, 20},
+    {150, 21}, {171, 2}, {35}, {203}, {150, 10}};
+// Set by the restore itself, or never saved (the password and the build date stay the device's).
+constexpr std::string_view kSetByRestore[] = {"Device Mode", "Device InvMode", "Device Password",
+                                              "BuildDate"};
+
+// A load checks the whole file first and needs every value the restore writes; online, the
+// connected transmitter's identity stays its own.
+kv::appkit::DeviceBackupOptions LevelLoadOptions() {
+    kv::appkit::DeviceBackupOptions options = LevelBackupOptions();
+    options.required = kv::appkit::RestoreRequestNames(
+        *CHartDevice::GetInstance(true)->GetCurrentCmdMap(), kRestoreCommands, {},
+        kSetByRestore);
+    if (!Offline()) {
+        options.keep = kv::appkit::DeviceBackupOptions::ConnectedIdentity();
+    }
+    return options;
+}
+
 // Logged always, shown once: a message the device layer already showed is not shown again.
 void ReportOnce(const char* what, CKvDbException& error) {
     const std::string text = what + error.GetErrorMessage();
@@ -145,7 +166,7 @@ bool LevelDataFile::LoadDeviceData() {
             LevelMessageBox(kWrongFile, MB_OK);
             return false;
         }
-        kv::appkit::CDeviceBackup backup(DeviceVariables(), LevelBackupOptions());
+        kv::appkit::CDeviceBackup backup(DeviceVariables(), LevelLoadOptions());
         backup.LoadFromFile(path, true);
         return true;
     } catch (CKvDbException& error) {

@@ -59,7 +59,9 @@ public:
     // The chosen full path, empty when cancelled; the choice is remembered for the next one.
     std::string ChooseDataFile(bool open);
     // Chooses a file, checks it online and loads it; true when it was loaded. Failures are
-    // reported here.
+    // reported here. The whole file is checked first: a file cut short, with a bad value, or
+    // without a value the restore writes is refused and nothing changes; online, the
+    // transmitter's identity stays its own.
     bool LoadDeviceData();
     // A pass over the file that changes nothing: every name must be a device variable (else
     // CKvHartException 10003), an "SWRev" line (the name in any case) must hold `expectedSwRev`.

@@ -331,17 +331,21 @@ TEST_F(LevelConsoleTest, AFailedStepEndsTheSeriesWithALogLineAndNoBox) {
     EXPECT_NE(log.find("ERROR: Invalid Data Selection <"), std::string::npos) << log;
 }
 
-TEST_F(LevelConsoleTest, LineFaultsFailTheCommandQuietly) {
+TEST_F(LevelConsoleTest, LineFaultsFailTheCommandQuietlyAndShowTheFailure) {
     ASSERT_NO_FATAL_FAILURE(Start());
     struct FaultCase {
         const char* name;
         kv::hartsim::FaultKind kind;
         const char* logged;
+        const char* shown;
     };
     const FaultCase cases[] = {
-        {"reply lost", kv::hartsim::FaultKind::NoReply, "ERROR: Timeout <"},
-        {"device busy", kv::hartsim::FaultKind::Busy, "ERROR: Device busy <"},
-        {"wrong address", kv::hartsim::FaultKind::WrongAddress, "ERROR: HART Frame Error <"},
+        {"reply lost", kv::hartsim::FaultKind::NoReply, "ERROR: Timeout <",
+         "Send cmd 2 failed: Timeout\r\n\r\n"},
+        {"device busy", kv::hartsim::FaultKind::Busy, "ERROR: Device busy <",
+         "Send cmd 2 failed: Device busy\r\n\r\n"},
+        {"wrong address", kv::hartsim::FaultKind::WrongAddress, "ERROR: HART Frame Error <",
+         "Send cmd 2 failed: HART Frame Error\r\n\r\n"},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,7 +355,9 @@ TEST_F(LevelConsoleTest, LineFaultsFailTheCommandQuietly) {
         std::optional<std::string> text;
         const std::string log = CaptureLog([&] { text = Run("002 Read Current"); }, kLogError);
         m_line.SetFaultRate(c.kind, 0.0);
-        EXPECT_EQ(text, std::optional<std::string>("previous"));
+        // The failure, never the output of the command before (another page's text).
+        EXPECT_EQ(text, std::optional<std::string>(c.shown));
+        EXPECT_EQ(ConsoleOutputText(), c.shown);
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         EXPECT_TRUE(m_notifier.Boxes().empty());
     }

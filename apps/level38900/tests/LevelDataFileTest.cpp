@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include <strings.h>
+
+#include "DataFileVariants.h"
 #include "LevelLineFixture.h"
 #include "datafile/CDeviceBackup.h"
 #include "kv/hartcmds/support/CKvHartException.h"
@@ -46,6 +49,27 @@ std::vector<std::string> DataFileLines(const std::string& text) {
 std::vector<std::string> CurrentBody() {
     kv::appkit::CDeviceBackup backup(*CHartDevice::GetInstance(true)->GetCurrentVariableMap());
     return backup.BodyLines();
+}
+
+// A whole file of the transmitter's current variables with `lines` in place of the variables of
+// their names: a restore needs every value its writes are made of.
+std::string WholeFileWith(const std::vector<std::string>& lines) {
+    const auto named = [&lines](const std::string& line) {
+        const std::string name = line.substr(0, line.find(" = "));
+        return std::any_of(lines.begin(), lines.end(), [&name](const std::string& given) {
+            return strcasecmp(given.substr(0, given.find(" = ")).c_str(), name.c_str()) == 0;
+        });
+    };
+    std::string text;
+    for (const std::string& line : CurrentBody()) {
+        if (!named(line)) {
+            text += line + "\r\n";
+        }
+    }
+    for (const std::string& line : lines) {
+        text += line + "\r\n";
+    }
+    return text;
 }
 
 // Records the commands' calls to their host in order; a write named in `failAt` throws.
@@ -201,7 +225,7 @@ struct CheckCase {
     const char* swRevLine;  // null: none
     bool unknownName;       // a line "Bogus = 1" after the SWRev line
     bool offline;
-    bool loaded;            // the marker line before them was loaded
+    bool loaded;            // the file was loaded (a refused one sets nothing)
     const char* message;    // the box, null when none
 };
 
@@ -214,7 +238,7 @@ const CheckCase kCheckCases[] = {
     {"noSwRevLine", 10103, nullptr, false, false, true, nullptr},
     {"unknownNameOnline", 10104, "SWRev = 4", true, false, false,
      "Failure during load variables:\nCould not find variable \"Bogus\""},
-    {"unknownNameOffline", 10104, "SWRev = 3", true, true, true,
+    {"unknownNameOffline", 10104, "SWRev = 3", true, true, false,
      "Failure during load variables:\nCould not find variable \"Bogus\""},
     {"otherSwRevOffline", 10104, "SWRev = 3", false, true, true, nullptr},
 };
@@ -228,12 +252,18 @@ TEST_P(LevelDataFileCheck, RefusesOrLoads) {
     options.firmware = c.firmware;
     ASSERT_NO_FATAL_FAILURE(StartLevel(options, c.offline));
     kv::pallas::SetDeviceNumber("PV_URV", 10.0);
-    std::string text = "PV_URV = 77.50\r\n";
+    std::vector<std::string> lines = {"PV_URV = 77.50"};
     if (c.swRevLine != nullptr) {
-        text += std::string(c.swRevLine) + "\r\n";
+        lines.emplace_back(c.swRevLine);
     }
     if (c.unknownName) {
-        text += "Bogus = 1\r\n";
+        lines.emplace_back("Bogus = 1");
+    }
+    std::string text = WholeFileWith(lines);
+    if (c.swRevLine == nullptr) {
+        text = WholeFileWith({"SWRev = 0"});
+        text.erase(text.find("SWRev = 0\r\n"));
+        text += "PV_URV = 77.50\r\n";
     }
     const std::string path = PathOf("check.dp1");
     WriteDataFile(path, text);
@@ -293,8 +323,8 @@ TEST_P(LevelDataFileRestore, WritesInOrderAndAlwaysRebuilds) {
     m_host.failAt = c.failAt;
     m_host.failReported = c.failReported;
     const std::string path = PathOf("restore.dp1");
-    WriteDataFile(path, "Device Mode = 3\r\nDevice InvMode = 252\r\nLocalSP Units = 57\r\n"
-                        "SWRev = 4\r\n");
+    WriteDataFile(path, WholeFileWith({"Device Mode = 3", "Device InvMode = 252",
+                                       "LocalSP Units = 57", "SWRev = 4"}));
     m_notifier.QueueAnswer(IDOK);
     LevelDataFile dataFile = DataFile(path, c.page);
     ClearWire();
@@ -340,6 +370,68 @@ const RestoreCase kRestoreCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Pages, LevelDataFileRestore, ::testing::ValuesIn(kRestoreCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What the program holds of a connected transmitter before the user saves its file: what the
+// Basic and Advanced Setup pages read (in setup mode) of the values a restore writes (the
+// output reads that depend on the pages' selectors aside).
+void ReadTransmitter() {
+    struct Read {
+        int command;
+        int sub;
+    };
+    static constexpr Read kReads[] = {{13, -1},  {12, -1},  {16, -1},  {170, 158}, {170, 157},
+                                      {170, 1},   {151, 0},  {151, 1},  {151, 20},  {151, 21},
+                                      {15, -1},   {170, 2},  {202, -1}, {151, 10}};
+    for (const Read& read : kReads) {
+        CmdCtrlBlock block(true, 1, 0);
+        try {
+            EXPECT_TRUE(CHartDevice::GetInstance(true)->SendHartCmd(read.command, &block, read.sub))
+                << read.command << "/" << read.sub;
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << read.command << "/" << read.sub << ": " << error.what();
+        }
+    }
+}
+
+// Restore 38900 Data with a file saved from the transmitter and the damaged copies of it: only
+// the whole file reaches the pages' writes; every other copy is refused with a message naming
+// the file, nothing goes on the line and every variable keeps its value.
+TEST_F(LevelDataFileTest, OnlyAWholeFileIsRestored) {
+    ASSERT_NO_FATAL_FAILURE(StartLevel());
+    m_line.EditDevice(0, [this](kv::hartsim::SimDevice&) { m_level->SetModeLocally(0); });
+    ASSERT_NO_FATAL_FAILURE(ReadTransmitter());
+    const std::string path = PathOf("restore.dp1");
+    ASSERT_TRUE(DataFile(path).SaveDeviceData());
+    const std::string whole = ReadDataFile(path);
+    kv::pallas::SetDeviceNumber("PV_URV", 10.0);
+    for (const auto& variant : kv::appkit::test::DataFileVariants(whole, "PV_URV", "Tag")) {
+        SCOPED_TRACE(variant.name);
+        WriteDataFile(path, variant.text);
+        m_host.calls.clear();
+        m_notifier.QueueAnswer(IDOK);
+        const std::size_t boxes = BoxTexts().size();
+        ClearWire();
+
+        DataFile(path).OnRestoreData();
+
+        const bool wrote = std::find(m_host.calls.begin(), m_host.calls.end(),
+                                     "BasicWriteRestoredValues") != m_host.calls.end();
+        EXPECT_EQ(wrote, variant.whole);
+        const std::vector<std::string> texts = BoxTexts();
+        if (variant.whole) {
+            EXPECT_EQ(texts.size(), boxes + 1) << "the question only: " << texts.back();
+            EXPECT_NE(Float("PV_URV"), 10.0F) << "the file's value";
+        } else {
+            EXPECT_TRUE(Requests().empty()) << "nothing on the line";
+            ASSERT_EQ(texts.size(), boxes + 2) << "the question and the refusal";
+            EXPECT_EQ(texts.back().rfind("Failure during load variables:\n", 0), 0U) << texts.back();
+            if (variant.name != "garbage") {
+                EXPECT_NE(texts.back().find(path), std::string::npos) << texts.back();
+            }
+            EXPECT_FLOAT_EQ(Float("PV_URV"), 10.0F) << "the variables keep their values";
+        }
+    }
+}
 
 TEST_F(LevelDataFileTest, ARestoreEndsAtCancelOrAFileThatDoesNotFit) {
     ASSERT_NO_FATAL_FAILURE(StartLevel());

@@ -206,6 +206,40 @@ void RunRestore(RestoreSequence& sequence, const DataFileHooks& hooks) {
     }
 }
 
+// The commands RunRestore writes with the values a file brings (the event writes, whose count the
+// device gives, are checked by the device as they go).
+constexpr kv::appkit::RestoreCommand kRestoreCommands[] = {
+    {kWriteProtectCommand}, {22}, {18}, {17}, {19}, {kExtendedCommand, 513}, {129}, {147},
+    {kExtendedCommand, 773}, {kExtendedCommand, 771}, {kExtendedCommand, 797}, {160}, {6}, {87},
+    {88}, {135}, {34}, {35}, {44}, {47}, {171}, {145}};
+// Set by the restore itself rather than taken from the file.
+constexpr std::string_view kSetByRestore[] = {"dev_var_code", "dev_var_units_code"};
+
+// A load checks the whole file first; for a restore it needs every value the restore writes.
+// Online, the connected adapter's identity stays its own.
+kv::appkit::DeviceBackupOptions PallasBackupOptions(bool forRestore) {
+    kv::appkit::DeviceBackupOptions options;
+    if (Pallas().offlineMode == 0) {
+        options.keep = kv::appkit::DeviceBackupOptions::ConnectedIdentity();
+    }
+    if (!forRestore) {
+        return options;
+    }
+    std::vector<std::string> canned;
+    for (int table = 1; table <= kLutTables; ++table) {
+        canned.push_back(StringPrintf("zWrite Primary variable LUT Values_%d", table));
+    }
+    options.required = kv::appkit::RestoreRequestNames(
+        *CHartDevice::GetInstance(true)->GetCurrentCmdMap(), kRestoreCommands, canned,
+        kSetByRestore);
+    // Command 53 sends the device variable units the restore takes from "TV Units".
+    if (const CKvHartVariable* units = df::FindDeviceVariable("TV Units", false);
+        units != nullptr && units->IsInitialized()) {
+        options.required.emplace_back("TV Units");
+    }
+    return options;
+}
+
 // "CMD%d: %s" with the block's outcome. A request that failed before it went out (a value the
 // file did not bring) leaves the block with the command before it: the text then names the
 // failed command and the reason instead of an earlier command's outcome.
@@ -258,7 +292,8 @@ void WritePositionerDataFile(const std::string& path,
         kv::appkit::WriteWholeDumpFile(PositionerDumpHeader(), path, writeData);
     } catch (const kv::appkit::DataFileWriteError&) {
         CKvHartException error(kDataFileOpenError);
-        error.Format("Could not open the file %s for output", path.c_str());
+        error.Format("Could not open the file %s for output%s", path.c_str(),
+                     std::filesystem::exists(path) ? "; the old file is kept whole" : "");
         throw error;
     }
 }
@@ -336,13 +371,13 @@ void OnSavePallasData(const DataFileHooks& hooks) {
     }
 }
 
-int LoadPallasData(bool useStartFile, const DataFileHooks& hooks) {
+int LoadPallasData(bool useStartFile, const DataFileHooks& hooks, bool forRestore) {
     try {
         const std::string path = ChooseLoadPath(useStartFile, hooks.chooser);
         if (path.empty()) {
             return 0;
         }
-        kv::appkit::CDeviceBackup backup(VariableMap());
+        kv::appkit::CDeviceBackup backup(VariableMap(), PallasBackupOptions(forRestore));
         backup.LoadFromFile(path, true);
         Pallas().dataFileDeviceStatus = RequiredByte("DeviceStatus");
         return 1;
@@ -371,7 +406,8 @@ void OnRestorePallasData(const DataFileHooks& hooks) {
     const std::string note = DeviceMfgId() == kPallasMfgId
                                  ? std::string(kv::rc::ProgramText("sAP2"))
                                  : std::string(kLancetRestoreNote);
-    if (ProductMessageBox(note, MB_OKCANCEL) == IDCANCEL || LoadPallasData(false, hooks) == 0) {
+    if (ProductMessageBox(note, MB_OKCANCEL) == IDCANCEL ||
+        LoadPallasData(false, hooks, true) == 0) {
         return;
     }
     hooks.stopRefresh();

@@ -91,8 +91,11 @@ std::optional<std::string> SaveBackupFile(const std::filesystem::path& path,
 // "Save PALLAS Data": the notice, the save, then the saved box.
 void OnSavePallasData(const DataFileHooks& hooks);
 // Loads the start file of "-o" when `useStartFile` and one was named, else a chosen file;
-// 1 loaded, 0 cancelled or failed (told to the user).
-int LoadPallasData(bool useStartFile, const DataFileHooks& hooks);
+// 1 loaded, 0 cancelled or failed (told to the user). The whole file is checked first: a file
+// cut short or with a bad value (and, `forRestore`, one without a value the restore writes) is
+// refused and every variable keeps its value; online, the adapter's identity stays the
+// connected one's.
+int LoadPallasData(bool useStartFile, const DataFileHooks& hooks, bool forRestore = false);
 // Writes the loaded configuration to the adapter; a failed command ends it with "CMD%d: %s".
 void RestorePallasData(const DataFileHooks& hooks);
 // "Restore PALLAS Data": the two questions, the load, then the restore inside the long

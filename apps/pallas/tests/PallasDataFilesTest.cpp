@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "DataFileVariants.h"
+#include "FullDisk.h"
 #include "PallasLineFixture.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Notifier.h"
@@ -144,9 +146,10 @@ TEST_F(PallasDataFilesTest, FailuresAreToldWithTheirTextsAndCancelDoesNothing) {
     ASSERT_NO_FATAL_FAILURE(StartAsProgram({}, true));
     const std::string bad = PathOf("bad.dp2");
     WriteWhole(bad, "[DATA]\r\nTag = BEFORE\r\nNoSuchVariable = 1\r\n");
+    SetVariable("Tag", "KEPT");
 
     EXPECT_EQ(LoadPallasData(false, Hooks(bad)), 0);
-    EXPECT_EQ(VariableText("Tag"), "BEFORE") << "the lines before it stay applied";
+    EXPECT_EQ(VariableText("Tag"), "KEPT") << "nothing of a refused file is loaded";
     EXPECT_EQ(SavePallasData(Hooks(PathOf("no/such/folder/file.dp2"))), 0);
     EXPECT_EQ(LoadPallasData(false, Hooks("")), 0);
     EXPECT_EQ(SavePallasData(Hooks("")), 0);
@@ -325,15 +328,11 @@ TEST_F(PallasDataFilesTest, TheRestoreCommandAsksTwiceAndRunsInsideTheLongOperat
     options.events = 1;
     ASSERT_NO_FATAL_FAILURE(StartAsProgram(options));
     const std::string path = PathOf("restore.dp2");
-    const auto revision = [](const char* name) {
-        return std::to_string(
-            kv::devframework::FindDeviceVariable(name, true)->Value(std::uint8_t{}));
-    };
-    WriteWhole(path, "[TYPE]\r\nHWRev=" + revision("HWRev") + "\r\nTXRev=" + revision("TxRev") +
-                         "\r\n[DATA]\r\nlongTag = PALLAS LONG TAG\r\nMessage = RESTORED\r\n"
-                     "Tag = PV-101\r\nDescriptor = ADAPTER\r\nDate = 05/01/2009\r\n"
-                     "write_protect_mode = 0\r\n"
-                     "number_of_event_message_supported = 1\r\n");
+    // A whole file of the adapter's values with those the restore writes.
+    LoadRestoreTexts();
+    SetVariable("write_protect_mode", "0");
+    SetVariable("number_of_event_message_supported", "1");
+    ASSERT_EQ(SavePallasData(Hooks(path)), 1);
     const struct {
         const char* name;
         std::vector<int> answers;
@@ -351,7 +350,7 @@ TEST_F(PallasDataFilesTest, TheRestoreCommandAsksTwiceAndRunsInsideTheLongOperat
         m_frame.clear();
         ClearWire();
         OnRestorePallasData(Hooks(path));
-        ASSERT_EQ(notifier.Boxes().size(), c.boxes);
+        ASSERT_EQ(notifier.Boxes().size(), c.boxes) << notifier.Boxes().back().text;
         EXPECT_EQ(notifier.Boxes()[0].text, kRestoreQuestion);
         if (c.boxes > 1) {
             EXPECT_EQ(notifier.Boxes()[1].text, std::string(kv::rc::ProgramText("sAP2")));
@@ -359,6 +358,141 @@ TEST_F(PallasDataFilesTest, TheRestoreCommandAsksTwiceAndRunsInsideTheLongOperat
         EXPECT_EQ(!WireByData().empty(), c.ran);
         const std::vector<std::string> frame = {"stop", "busy", "refresh", "idle", "start"};
         EXPECT_EQ(m_frame, c.ran ? frame : std::vector<std::string>{});
+    }
+}
+
+// A file saved from the adapter with the values the restore writes, as the program's save after
+// its synchronisation holds them.
+class PallasRestoreFileTest : public PallasDataFilesTest {
+protected:
+    std::string SaveWholeFile(const char* name) {
+        LoadRestoreTexts();
+        SetVariable("write_protect_mode", "0");
+        SetVariable("number_of_event_message_supported", "1");
+        const std::string path = PathOf(name);
+        EXPECT_EQ(SavePallasData(Hooks(path)), 1);
+        return ReadWhole(path);
+    }
+};
+
+// Restore PALLAS Data with a file saved from the adapter and the damaged copies of it: only the
+// whole file puts frames on the line; every other copy is refused with a message naming the
+// file, and every variable keeps its value.
+TEST_F(PallasRestoreFileTest, OnlyAWholeFileIsWrittenToTheAdapter) {
+    kv::hartsim::PallasOptions options;
+    options.events = 1;
+    ASSERT_NO_FATAL_FAILURE(StartAsProgram(options));
+    const std::string whole = SaveWholeFile("whole.dp2");
+    const std::string path = PathOf("restore.dp2");
+    SetVariable("Tag", "DEVICE");
+    for (const auto& variant :
+         kv::appkit::test::DataFileVariants(whole, "write_protect_mode", "Tag")) {
+        SCOPED_TRACE(variant.name);
+        WriteWhole(path, variant.text);
+        kv::platform::ScriptedNotifier notifier;
+        notifier.QueueAnswer(IDYES);
+        notifier.QueueAnswer(IDOK);
+        ClearWire();
+
+        OnRestorePallasData(Hooks(path));
+
+        EXPECT_EQ(!WireByData().empty(), variant.whole) << "frames only for a whole file";
+        const auto boxes = notifier.Boxes();
+        if (variant.whole) {
+            EXPECT_EQ(boxes.size(), 2U) << "the two questions only";
+            // The file's tag, as the adapter answers it: blank-padded to its 8 characters.
+            EXPECT_EQ(VariableText("Tag"), "PV-101  ");
+            EXPECT_EQ(WireByData().front(), (WireRequest{143, -1}));
+        } else {
+            // A file without the [TYPE] header is warned about as another revision first.
+            ASSERT_EQ(boxes.size(), variant.name == "garbage" ? 4U : 3U)
+                << "the questions and the refusal: " << boxes.back().text;
+            EXPECT_EQ(boxes.back().text.rfind("Failure during load variables:\n", 0), 0U)
+                << boxes.back().text;
+            if (variant.name != "garbage") {
+                EXPECT_NE(boxes.back().text.find(path), std::string::npos) << boxes.back().text;
+            }
+            EXPECT_EQ(VariableText("Tag"), "DEVICE") << "the variables keep their values";
+        }
+    }
+}
+
+// A garbled file is refused whole: the report's values and the next save are the adapter's, not
+// the lines before the bad one.
+TEST_F(PallasRestoreFileTest, AfterARefusedFileTheNextSaveHoldsTheAdaptersValues) {
+    ASSERT_NO_FATAL_FAILURE(StartAsProgram({}));
+    std::string garbled = SaveWholeFile("whole.dp2");
+    const auto replace = [&garbled](const std::string& from, const std::string& to) {
+        const std::size_t at = garbled.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        garbled.replace(at, from.size(), to);
+    };
+    replace("\r\nTag = PV-101\r\n", "\r\nTag = GARBLE\r\n");
+    replace("\r\nDescriptor = ADAPTER\r\n", "\r\nDescriptor = GARBLED\r\n");
+    replace("\r\nMessage = RESTORED\r\n", "\r\nMessage = GARBLED\r\n");
+    // A line of noise after them, as a damaged copy has.
+    garbled += "#%&/()=?\r\n";
+    const std::string path = PathOf("garbled.dp2");
+    WriteWhole(path, garbled);
+
+    EXPECT_EQ(LoadPallasData(false, Hooks(path)), 0);
+
+    EXPECT_EQ(VariableText("Tag"), "PV-101");
+    EXPECT_EQ(VariableText("Descriptor"), "ADAPTER");
+    EXPECT_EQ(VariableText("Message"), "RESTORED");
+    const std::string next = PathOf("next.dp2");
+    ASSERT_EQ(SavePallasData(Hooks(next)), 1);
+    const std::string saved = ReadWhole(next);
+    EXPECT_NE(saved.find("\r\nTag = PV-101\r\n"), std::string::npos);
+    EXPECT_EQ(saved.find("GARBLE"), std::string::npos) << saved;
+}
+
+class PallasIdentityTest : public PallasRestoreFileTest,
+                           public ::testing::WithParamInterface<bool> {};
+
+// Online, a file from another adapter never brings its identity: the connected one's stays (the
+// long address and the revisions the server and the pages go by). Offline the file's shows.
+TEST_P(PallasIdentityTest, OnlineTheConnectedAdaptersIdentityStays) {
+    const bool offline = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartAsProgram({}, offline));
+    const std::string deviceId = VariableText("DeviceID");
+    ASSERT_NE(deviceId, "4660");
+    std::string other = SaveWholeFile("other.dp2");
+    if (const std::size_t at = other.find("\r\nDeviceID = "); at != std::string::npos) {
+        other.erase(at, other.find("\r\n", at + 2) - at);
+    }
+    other += "DeviceID = 4660\r\n";
+    const std::string path = PathOf("other.dp2");
+    WriteWhole(path, other);
+
+    EXPECT_EQ(LoadPallasData(false, Hooks(path)), 1);
+
+    EXPECT_EQ(VariableText("DeviceID"), offline ? "4660" : deviceId);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, PallasIdentityTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Offline" : "Online"; });
+
+// A save onto a full file system keeps the old file whole and says so.
+TEST_F(PallasRestoreFileTest, ASaveOntoAFullDiskKeepsTheOldFile) {
+    ASSERT_NO_FATAL_FAILURE(StartAsProgram({}));
+    const std::string path = PathOf("kept.dp2");
+    const std::string old = SaveWholeFile("kept.dp2");
+    ASSERT_GT(old.size(), 512U);
+    SetVariable("Tag", "CHANGED");
+    int saved = -1;
+    {
+        const kv::hartio::test::FullDisk full(512);
+        ASSERT_TRUE(full.Holds());
+        saved = SavePallasData(Hooks(path));
+    }
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(ReadWhole(path), old);
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_NE(BoxTexts().back().find(path), std::string::npos) << BoxTexts().back();
+    for (const auto& entry : std::filesystem::directory_iterator(PathOf(""))) {
+        EXPECT_EQ(entry.path().filename().string().rfind(".kept.dp2", 0), std::string::npos)
+            << "no temporary file is left: " << entry.path();
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "datafile/DumpFile.h"
 #include "diagnostics/tests/DiagTestSupport.h"
+#include "FullDisk.h"
 #include "kv/hartcmds/support/CKvHartException.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartcmds/variables/CHartVariableMap.h"
@@ -102,7 +103,9 @@ TEST_F(DeviceBackupTest, TheHeaderWrittenBeforeTheBodySurvivesAndIsPassedOverWhe
     EXPECT_EQ(Value(*loaded, "Tag"), "NEW");
 }
 
-// Files as they come from outside: each loads the lines before anything that ends it.
+// Files as they come from outside: a whole file loads (up to a "[DATA]" line that ends it); one
+// cut inside its last line, with a value its variable does not take or a name that is no
+// variable sets nothing at all.
 struct SampleCase {
     const char* name;
     std::string text;
@@ -118,16 +121,34 @@ std::string LongLine(std::size_t length) {
 }
 
 const SampleCase kSampleCases[] = {
-    {"HeaderEqualsExactLimitAndLastLineWithoutLf",
+    {"HeaderEqualsExactLimit",
      "[TYPE]\r\nDevice=TMR1.0\r\nTXRev=3\r\n[DATA]\r\nMessage = X=Y=Z\r\n" + LongLine(1022) +
-         "\nTag = LAST",
+         "\nTag = LAST\n",
      {{"Message", "X=Y=Z"}, {"Text", nullptr}, {"Tag", "LAST"}},
      0,
      {},
      false},
-    {"UnknownNameEndsTheLoadWithTheLinesBeforeApplied",
+    {"LastLineWithoutItsLineEndSetsNothing",
+     "[DATA]\r\nMessage = WHOLE\r\nTag = CU",
+     {{"Message", "<unset>"}, {"Tag", "<unset>"}},
+     kDataFileRefusedError,
+     {},
+     false},
+    {"AValueNotOfItsTypeSetsNothing",
+     "[DATA]\r\nTag = FIRST\r\nMfgID = 1x5\r\n",
+     {{"Tag", "<unset>"}, {"MfgID", "<unset>"}},
+     kDataFileRefusedError,
+     {},
+     false},
+    {"AValueOutOfItsRangeSetsNothing",
+     "[DATA]\r\nTag = FIRST\r\nMfgID = 300\r\n",
+     {{"Tag", "<unset>"}, {"MfgID", "<unset>"}},
+     kDataFileRefusedError,
+     {},
+     false},
+    {"UnknownNameSetsNothing",
      "[DATA]\r\nTag = FIRST\r\nNoSuchVariable = 1\r\nMfgID = 9\r\n",
-     {{"Tag", "FIRST"}, {"MfgID", "<unset>"}},
+     {{"Tag", "<unset>"}, {"MfgID", "<unset>"}},
      10003,
      {},
      false},
@@ -152,7 +173,7 @@ const SampleCase kSampleCases[] = {
      false},
     {"AnotherSectionInTheBodyIsNoVariable",
      "[DATA]\r\nTag = ONE\r\n[OTHER]\r\nMfgID = 5\r\n",
-     {{"Tag", "ONE"}, {"MfgID", "<unset>"}},
+     {{"Tag", "<unset>"}, {"MfgID", "<unset>"}},
      10003,
      {},
      false},
@@ -161,7 +182,7 @@ const SampleCase kSampleCases[] = {
 class DeviceBackupSampleTest : public DeviceBackupTest,
                                public ::testing::WithParamInterface<SampleCase> {};
 
-TEST_P(DeviceBackupSampleTest, LoadsTheLinesBeforeWhatEndsIt) {
+TEST_P(DeviceBackupSampleTest, LoadsOnlyAWholeFile) {
     const SampleCase& c = GetParam();
     const std::string path = PathOf("sample.dp2");
     DiagScratch::WriteFile(path, c.text);
@@ -226,7 +247,7 @@ TEST_F(DeviceBackupTest, CaseFreeNamesFindTheVariableOnlyWhenAskedFor) {
     EXPECT_EQ(Value(*m_map, "HWRev"), "9");
     DiagScratch::WriteFile(path, "A_LOWER = 3\r\nnone = 1\r\n");
     EXPECT_THROW(CDeviceBackup(*m_map, options).LoadFromFile(path, true), CKvHartException);
-    EXPECT_EQ(Value(*m_map, "a_lower"), "3");
+    EXPECT_EQ(Value(*m_map, "a_lower"), "<unset>") << "a refused file sets nothing";
 }
 
 TEST_F(DeviceBackupTest, UnopenableFilesRaise10023OnlyWhenAskedToRethrow) {
@@ -249,6 +270,55 @@ TEST_F(DeviceBackupTest, UnopenableFilesRaise10023OnlyWhenAskedToRethrow) {
         EXPECT_NO_THROW(c.save ? backup.SaveToFile(missing, false)
                                : (void)backup.LoadFromFile(missing, false));
     }
+}
+
+// The restore's names must be in the file; the kept names are checked but never set.
+TEST_F(DeviceBackupTest, RequiredNamesMustBeThereAndKeptNamesStay) {
+    const std::string path = PathOf("required.dp2");
+    DiagScratch::WriteFile(path, "[DATA]\r\nTag = FILE\r\nMfgID = 55\r\n");
+    Set(*m_map, "MfgID", "101");
+    DeviceBackupOptions options;
+    options.required = {"Tag", "HWRev", "Message"};
+    try {
+        CDeviceBackup(*m_map, options).LoadFromFile(path, true);
+        ADD_FAILURE() << "no exception";
+    } catch (const CKvHartException& error) {
+        EXPECT_EQ(error.GetErrorCode(), kDataFileRefusedError);
+        const std::string text = error.GetErrorMessage();
+        EXPECT_NE(text.find(path), std::string::npos) << text;
+        EXPECT_NE(text.find("Missing keys: HWRev, Message."), std::string::npos) << text;
+    }
+    EXPECT_EQ(Value(*m_map, "Tag"), "<unset>");
+
+    options.required = {"Tag"};
+    options.keep = {"MfgID"};
+    EXPECT_EQ(CDeviceBackup(*m_map, options).LoadFromFile(path, true).applied, 2U);
+    EXPECT_EQ(Value(*m_map, "Tag"), "FILE");
+    EXPECT_EQ(Value(*m_map, "MfgID"), "101") << "a kept name stays";
+    DiagScratch::WriteFile(path, "[DATA]\r\nTag = FILE\r\nMfgID = x\r\n");
+    EXPECT_THROW(CDeviceBackup(*m_map, options).LoadFromFile(path, true), CKvHartException)
+        << "a kept name's value is checked all the same";
+}
+
+TEST_F(DeviceBackupTest, ASaveOntoAFullDiskKeepsTheOldFile) {
+    const std::string path = PathOf("full.dp2");
+    Set(*m_map, "Tag", "OLD");
+    CDeviceBackup(*m_map).SaveToFile(path, true);
+    const std::string old = DiagScratch::ReadFile(path);
+    Set(*m_map, "Text", std::string(1000, 'N').c_str());
+    {
+        const kv::hartio::test::FullDisk full(old.size() + 10);
+        ASSERT_TRUE(full.Holds());
+        try {
+            CDeviceBackup(*m_map).SaveToFile(path, true);
+            ADD_FAILURE() << "no exception";
+        } catch (const CKvHartException& error) {
+            EXPECT_EQ(error.GetErrorMessage(),
+                      kv::hartcmds::StringPrintf("Could not write the file %s; the old file is kept",
+                                                 path.c_str()));
+        }
+    }
+    EXPECT_EQ(DiagScratch::ReadFile(path), old);
 }
 
 }  // namespace device_backup_test

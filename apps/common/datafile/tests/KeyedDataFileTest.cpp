@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "ScratchEnvironment.h"
+#include "datafile/FileReplacement.h"
+#include "FullDisk.h"
 
 namespace kv::appkit {
 namespace keyed_data_file_test {
@@ -120,14 +124,14 @@ TEST_F(KeyedDataFileTest, KeysAreUpdatedInPlaceAndReadBackWithoutQuotes) {
     EXPECT_EQ(read.order, (std::vector<std::string>{"Number", "Text"}));
 }
 
-TEST_F(KeyedDataFileTest, AbsentKeysReadTheirAbsentTextAndLongValuesAreBounded) {
+TEST_F(KeyedDataFileTest, AbsentKeysReadTheirAbsentTextOrKeepTheValueAndLongValuesAreBounded) {
     {
         std::ofstream out(File());
         out << "[DATA]\nLong=\"" << std::string(250, 'x') << "\"\n";
     }
     KeyedFileContext read{7, "keep", {}};
     ReadDataKeys<KeyedFileContext>(File(), kKeyedFileKeys, read);
-    EXPECT_EQ(read.number, 0) << "an absent number reads 0";
+    EXPECT_EQ(read.number, 7) << "an absent number is never read as 0: the value stays";
     EXPECT_EQ(read.text, "N/A");
     // The quotes go first, then the value is cut to the buffer.
     EXPECT_EQ(ReadDataValue(File(), "Long"), std::string(kDataValueBuffer - 1, 'x'));
@@ -146,6 +150,92 @@ TEST_F(KeyedDataFileTest, AKeyTheFileRefusesNamesTheFile) {
         EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
     }
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// The rows of a restore with each kind of check.
+const DataKeyRule kCheckedRules[] = {
+    {"Tag", nullptr},
+    {"Mode", &IntegerValue<std::uint8_t>},
+    {"Count", &IntegerValue<std::int16_t>},
+    {"Level", &RealNumberValue},
+};
+
+struct CheckCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> missing;
+    std::size_t faults;
+    std::string named;  // a text the message holds
+};
+
+const CheckCase kCheckCases[] = {
+    {"Whole", "[TYPE]\r\nDevice=X\r\n[DATA]\r\nTag=\"T\"\r\nMode=3\r\nCount=-7\r\n"
+              "Level=1.5\r\n", {}, 0, ""},
+    {"WholeWithBlanksAndNan", "[DATA]\nTag=\nMode= 255 \nCount=+32767\nLevel=nan\n", {}, 0, ""},
+    {"CutInsideTheLastLine", "[DATA]\r\nTag=\"T\"\r\nMode=3\r\nCount=-7\r\nLevel=1.", {}, 1,
+     "line end"},
+    {"CutAfterTheHeader", "[TYPE]\r\nDevice=X\r\n[DATA]\r\n", {"Tag", "Mode", "Count", "Level"}, 0,
+     "Missing keys: Tag, Mode, Count, Level"},
+    {"CutAfterHalfTheKeys", "[DATA]\r\nTag=T\r\nMode=3\r\n", {"Count", "Level"}, 0, "Count"},
+    {"NotANumber", "[DATA]\nTag=T\nMode=3x\nCount=1\nLevel=1\n", {}, 1, "\"3x\" of Mode"},
+    {"OutOfTheTypesRange", "[DATA]\nTag=T\nMode=256\nCount=40000\nLevel=1\n", {}, 2, "Count"},
+    {"NotAReal", "[DATA]\nTag=T\nMode=1\nCount=1\nLevel=1,5\n", {}, 1, "Level"},
+    {"NoDataSection", "Tag=T\nMode=1\nCount=1\nLevel=1\n", {"Tag", "Mode", "Count", "Level"}, 1,
+     "[DATA]"},
+    {"Empty", "", {}, 1, "empty"},
+};
+
+class DataFileCheckTest : public KeyedDataFileTest,
+                          public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(DataFileCheckTest, NamesTheFileWhatItLacksAndWhatIsWrong) {
+    const CheckCase& c = GetParam();
+    {
+        std::ofstream out(File(), std::ios::binary);
+        out << c.text;
+    }
+    const DataFileFaults faults = CheckDataFile(File(), kCheckedRules);
+    EXPECT_EQ(faults.missing, c.missing);
+    EXPECT_EQ(faults.faults.size(), c.faults);
+    EXPECT_EQ(faults.Whole(), c.missing.empty() && c.faults == 0);
+    if (!faults.Whole()) {
+        const std::string text = faults.Text(File());
+        EXPECT_NE(text.find(File().string()), std::string::npos) << text;
+        EXPECT_NE(text.find(c.named), std::string::npos) << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DataFileCheckTest, ::testing::ValuesIn(kCheckCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyedDataFileTest, TheRulesAreTheRowsReadButTheOnesAnOlderFileMayLack) {
+    const std::string_view optional[] = {"Text"};
+    const std::vector<DataKeyRule> rules = DataKeyRules<KeyedFileContext>(kKeyedFileKeys, optional);
+    ASSERT_EQ(rules.size(), 1U);
+    EXPECT_STREQ(rules[0].key, "Number");
+    EXPECT_EQ(DataKeyRules<KeyedFileContext>(kKeyedFileKeys).size(), 2U);
+}
+
+TEST_F(KeyedDataFileTest, AWholeFileWriteOntoAFullDiskKeepsTheOldFile) {
+    {
+        std::ofstream out(File(), std::ios::binary);
+        out << "[DATA]\r\nTag=OLD\r\n";
+    }
+    const std::string large(4096, 'x');
+    {
+        const kv::hartio::test::FullDisk full(1024);
+        ASSERT_TRUE(full.Holds());
+        EXPECT_THROW(WriteWholeFile(File(), large), DataFileWriteError);
+    }
+    EXPECT_EQ(ReadDataValue(File(), "Tag"), "OLD");
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_scratch.Root())) {
+        files += entry.path().filename().string().find("device.dp2") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(files, 1U) << "no temporary file is left";
+    WriteWholeFile(File(), large);
+    std::ifstream in(File(), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), large);
 }
 
 }  // namespace keyed_data_file_test

@@ -5,11 +5,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include <unistd.h>
 
 #include "TrendTestSupport.h"
+#include "FullDisk.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/TestClocks.h"
 #include "trend/TrendArchive.h"
@@ -185,7 +187,9 @@ TEST_F(TrendFileTest, LoadingIntoAnEmptyPageAsksNothing) {
     EXPECT_TRUE(notifier.Boxes().empty());
 }
 
-TEST_F(TrendFileTest, BadFilesEndWithAClearMessage) {
+// A bad file is read and checked before anything of the live trend goes: the question is not
+// asked, the recorded points stay and recording goes on.
+TEST_F(TrendFileTest, BadFilesEndWithAClearMessageAndChangeNothing) {
     const auto good = RecordedFile("", kRecorded);
     auto cut = good;
     cut.resize(good.size() - 5);
@@ -201,30 +205,39 @@ TEST_F(TrendFileTest, BadFilesEndWithAClearMessage) {
         const char* name;
         std::string path;
         std::string message;
-        std::size_t keptPoints;  // of channel 1
     };
     const std::vector<Case> cases{
         {"wrong extension", Write("trend.txt", good),
          "Error: Failed to open trend data file " + (folder / "trend.txt").string() +
-             " with wrong extention.",
-         0},
+             " with wrong extention."},
         {"no such file", (folder / "missing.tre").string(),
-         "Error: Unable to open file " + (folder / "missing.tre").string() + ".", 0},
-        {"cut file", Write("cut.tre", cut), TrendFile::kPlaybackFailed, 4},
-        {"count of 2^31 - 1", Write("huge.tre", huge), TrendFile::kPlaybackFailed, 0},
-        {"time span 0", Write("span.tre", shortSpan), TrendFile::kPlaybackFailed, 0},
-        {"empty file", Write("empty.tre", {}), TrendFile::kPlaybackFailed, 0},
+         "Error: Unable to open file " + (folder / "missing.tre").string() + "."},
+        {"cut file", Write("cut.tre", cut), TrendFile::kPlaybackFailed},
+        {"count of 2^31 - 1", Write("huge.tre", huge), TrendFile::kPlaybackFailed},
+        {"time span 0", Write("span.tre", shortSpan), TrendFile::kPlaybackFailed},
+        {"empty file", Write("empty.tre", {}), TrendFile::kPlaybackFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TrendPageModel target(test::PallasLikeSetup(sources), "Orlent Pallas");
+        target.Initialize({0, 0, 750, 420});
+        for (int i = 0; i < 3; ++i) {
+            clock.Advance(1s);
+            target.AddSamples();
+        }
+        const auto before = target.Points(0);
+        const std::string caption = target.ChartCaption();
+        ASSERT_FALSE(before.empty());
+        ASSERT_TRUE(target.IsRecording());
         const std::size_t boxes = notifier.Boxes().size();
         EXPECT_FALSE(TrendFile::OpenFromPath(c.path, target));
-        ASSERT_EQ(notifier.Boxes().size(), boxes + 1);
+        ASSERT_EQ(notifier.Boxes().size(), boxes + 1) << "no question before a bad file";
         EXPECT_EQ(notifier.Boxes().back().text, c.message);
         EXPECT_EQ(notifier.Boxes().back().type, MB_OK | MB_ICONERROR);
         EXPECT_FALSE(target.Loaded());
-        EXPECT_EQ(target.Points(0).size(), c.keptPoints);
+        EXPECT_EQ(target.Points(0), before) << "the live trend stays";
+        EXPECT_EQ(target.ChartCaption(), caption);
+        EXPECT_TRUE(target.IsRecording()) << "recording goes on";
     }
 }
 
@@ -238,8 +251,29 @@ TEST_F(TrendFileTest, SavingNeedsTheExtensionAndAWritableFile) {
     ASSERT_EQ(notifier.Boxes().size(), 2u);
     EXPECT_EQ(notifier.Boxes()[0].text,
               "Error: Failed to save trend data file " + wrong + " with wrong extention.");
-    EXPECT_EQ(notifier.Boxes()[1].text, "Error: Unable to write file " + blocked + ".");
+    EXPECT_EQ(notifier.Boxes()[1].text,
+              "Error: Unable to write file " + blocked + ". The old file is kept.");
     EXPECT_TRUE(TrendFile::SaveToPath(page, (folder / "UPPER.TRE").string()));
+}
+
+TEST_F(TrendFileTest, ASaveOntoAFullDiskKeepsTheOldFile) {
+    const std::string path = (folder / "kept.tre").string();
+    const auto old = RecordedFile("old", kRecorded);
+    Write("kept.tre", old);
+    Record(200);
+    ASSERT_GT(TrendFile::Store(page).size(), old.size());
+    {
+        const kv::hartio::test::FullDisk full(old.size());
+        ASSERT_TRUE(full.Holds());
+        EXPECT_FALSE(TrendFile::SaveToPath(page, path));
+    }
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}), old);
+    ASSERT_EQ(notifier.Boxes().size(), 1u);
+    EXPECT_EQ(notifier.Boxes()[0].text,
+              "Error: Unable to write file " + path + ". The old file is kept.");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
+        << "no temporary file is left";
 }
 
 TEST(TrendArchiveTest, StringLengthPrefixes) {

@@ -263,8 +263,12 @@ TEST_F(Jvp1MonitorDataFileTest, SaveJvpDataWhoseReadsFailShowsTheFailureAndWrite
 }
 
 TEST_F(Jvp1MonitorDataFileTest, RestoreJvpDataLoadsAndWritesTheFile) {
+    // A whole file of the fixed values with its own tag and tight shutoff.
     const std::filesystem::path file = Folder() / "restore.dp1";
-    test::WriteTextFile(file, "[TYPE]\nDevice=JVP1.0\n[DATA]\nTag=\"RESTORED\"\nTSValue=2.5\n");
+    test::WriteTextFile(file, "[TYPE]\nDevice=JVP1.0\n[DATA]\n");
+    WriteJvp1DeviceData(file.string());
+    ASSERT_TRUE(kv::platform::WritePrivateProfileString("DATA", "Tag", "\"RESTORED\"", file));
+    ASSERT_TRUE(kv::platform::WritePrivateProfileString("DATA", "TSValue", "2.5", file));
     m_notifier.QueueAnswer(IDOK);
     m_notifier.QueueAnswer(IDOK);
     ChooseInDialog(m_runner, file);

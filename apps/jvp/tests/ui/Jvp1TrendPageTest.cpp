@@ -648,7 +648,8 @@ TEST_F(Jvp1TrendPageTest, TrendFilesSaveLoadAndRefuse) {
     EXPECT_FALSE(page.Model().IsRecording());
     EXPECT_EQ(PointLists(page), saved);
 
-    // A file cut short: the playback error; what was read so far stays, nothing plays back.
+    // A file cut short: the playback error before any question; the trend loaded before stays
+    // loaded, whole and stopped.
     const auto cut = folder / "cut.tre";
     {
         std::ifstream in(folder / "live.tre", std::ios::binary);
@@ -660,21 +661,21 @@ TEST_F(Jvp1TrendPageTest, TrendFilesSaveLoadAndRefuse) {
     const auto wrong = folder / "live.txt";
     std::filesystem::copy_file(folder / "live.tre", wrong);
     const std::size_t boxes = m_notifier.Boxes().size();
-    m_notifier.QueueAnswer(IDYES);
     ChooseInDialog(dialogs, cut);
     page.RunCommand(kTrendOpen);
+    EXPECT_TRUE(page.Model().Loaded());
+    EXPECT_FALSE(page.Model().IsRecording());
+    EXPECT_EQ(PointLists(page), saved);
     ChooseInDialog(dialogs, wrong);
     page.RunCommand(kTrendOpen);
     ChooseInDialog(dialogs, wrong);
     page.RunCommand(kTrendSave);
     const auto told = m_notifier.Boxes();
-    ASSERT_EQ(told.size(), boxes + 4);
-    EXPECT_EQ(told[boxes + 1].text, "Error: Unable to open and playback the saved trend data.");
-    EXPECT_FALSE(page.Model().Loaded());
-    EXPECT_FALSE(page.Model().IsRecording());
-    EXPECT_EQ(told[boxes + 2].text,
+    ASSERT_EQ(told.size(), boxes + 3);
+    EXPECT_EQ(told[boxes].text, "Error: Unable to open and playback the saved trend data.");
+    EXPECT_EQ(told[boxes + 1].text,
               "Error: Failed to open trend data file " + wrong.string() + " with wrong extention.");
-    EXPECT_EQ(told[boxes + 3].text,
+    EXPECT_EQ(told[boxes + 2].text,
               "Error: Failed to save trend data file " + wrong.string() + " with wrong extention.");
     EXPECT_EQ(dialogs.Unexpected(), 0);
 }

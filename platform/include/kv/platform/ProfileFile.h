@@ -32,6 +32,12 @@ namespace kv::platform {
 // WindowsFolder().
 std::filesystem::path ProfileFilePath(const std::filesystem::path& fileName);
 
+// Replaces the whole content of `path` (taken as given, relative to the working folder) the way
+// the profile writers do: a temporary file beside it, flushed to disk, renamed over it; a
+// symbolic link stays one and its target gets the content; the permission bits stay. False
+// (errno set) when it could not: the old file is then as it was and no temporary file is left.
+bool ReplaceFileContent(const std::filesystem::path& path, std::string_view content);
+
 // The value of the key, or defaultValue (without its trailing blanks) when the file, section or
 // key is missing.
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
