@@ -38,6 +38,15 @@ TEST_P(LevelProgramTourTest, EveryPageShowsTheDeviceAndFitsTheWindow) {
     SetTourIdentity(state, "TOUR-LT");
     m_line.AddDevice(state);
     const auto model = kv::hartsim::Level38900Model::Install(m_line, 0, options);
+    // A setpoint of its own, in percent of the setpoint range, beside a level gauge in inches:
+    // the Controller Monitor shows it and the level it stands for.
+    model->SetFloatLocally("Local Setpoint", 40.0F);
+    const float lowerSp = model->FloatValue("Lower SP");
+    const float upperSp = model->FloatValue("Upper SP");
+    const float lrv = state.lowerRangeValue;
+    const float urv = state.upperRangeValue;
+    const std::string setpointLevel = QString::number(
+        lrv + (40.0F - lowerSp) / (upperSp - lowerSp) * (urv - lrv), 'f', 2).toStdString();
     ASSERT_NO_FATAL_FAILURE(ServeLine());
     RunTour("orlent-38900", [&](MainSheet& sheet) {
         ASSERT_TRUE(AwaitPageCount(sheet, 2));
@@ -46,7 +55,17 @@ TEST_P(LevelProgramTourTest, EveryPageShowsTheDeviceAndFitsTheWindow) {
         EXPECT_GE(ExpectDeviceValues(*sheet.GetPage(0), device), 1);
         const QStringList visited =
             CheckAllSheetPages(sheet, QStringLiteral("tour-38900"),
-                               QString::fromLatin1(c.name) + QLatin1Char('-'), device);
+                               QString::fromLatin1(c.name) + QLatin1Char('-'), device,
+                               [&](const QString& caption, kv::ui::PropertyPage& page) {
+                                   if (caption != QStringLiteral("Controller Monitor")) {
+                                       return;
+                                   }
+                                   EXPECT_TRUE(AwaitShown(page, "edit1053", "40.00"))
+                                       << ShownText(page, "edit1053");
+                                   EXPECT_TRUE(AwaitShown(page, "edit1072", setpointLevel))
+                                       << ShownText(page, "edit1072") << ", the level of the "
+                                       << "setpoint is " << setpointLevel;
+                               });
         EXPECT_EQ(visited.contains(QStringLiteral("Controller Monitor")), c.controller)
             << visited.join(QLatin1Char(',')).toStdString();
     });
