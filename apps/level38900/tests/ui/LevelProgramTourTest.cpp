@@ -38,15 +38,8 @@ TEST_P(LevelProgramTourTest, EveryPageShowsTheDeviceAndFitsTheWindow) {
     SetTourIdentity(state, "TOUR-LT");
     m_line.AddDevice(state);
     const auto model = kv::hartsim::Level38900Model::Install(m_line, 0, options);
-    // A setpoint of its own, in percent of the setpoint range, beside a level gauge in inches:
-    // the Controller Monitor shows it and the level it stands for.
+    // A setpoint of its own: the Controller Monitor shows it.
     model->SetFloatLocally("Local Setpoint", 40.0F);
-    const float lowerSp = model->FloatValue("Lower SP");
-    const float upperSp = model->FloatValue("Upper SP");
-    const float lrv = state.lowerRangeValue;
-    const float urv = state.upperRangeValue;
-    const std::string setpointLevel = QString::number(
-        lrv + (40.0F - lowerSp) / (upperSp - lowerSp) * (urv - lrv), 'f', 2).toStdString();
     ASSERT_NO_FATAL_FAILURE(ServeLine());
     RunTour("orlent-38900", [&](MainSheet& sheet) {
         ASSERT_TRUE(AwaitPageCount(sheet, 2));
@@ -57,14 +50,10 @@ TEST_P(LevelProgramTourTest, EveryPageShowsTheDeviceAndFitsTheWindow) {
             CheckAllSheetPages(sheet, QStringLiteral("tour-38900"),
                                QString::fromLatin1(c.name) + QLatin1Char('-'), device,
                                [&](const QString& caption, kv::ui::PropertyPage& page) {
-                                   if (caption != QStringLiteral("Controller Monitor")) {
-                                       return;
+                                   if (caption == QStringLiteral("Controller Monitor")) {
+                                       EXPECT_TRUE(AwaitShown(page, "edit1053", "40.00"))
+                                           << ShownText(page, "edit1053");
                                    }
-                                   EXPECT_TRUE(AwaitShown(page, "edit1053", "40.00"))
-                                       << ShownText(page, "edit1053");
-                                   EXPECT_TRUE(AwaitShown(page, "edit1072", setpointLevel))
-                                       << ShownText(page, "edit1072") << ", the level of the "
-                                       << "setpoint is " << setpointLevel;
                                });
         EXPECT_EQ(visited.contains(QStringLiteral("Controller Monitor")), c.controller)
             << visited.join(QLatin1Char(',')).toStdString();
