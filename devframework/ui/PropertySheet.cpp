@@ -341,11 +341,6 @@ bool PropertySheet::ActivatePage(PropertyPage* target) {
     target->OnSetActive();
     // Fields a page builds only when it is first shown.
     ShowStartOfTexts(*target);
-    // A page that builds its fields when it is first shown may need more room than the sheet
-    // opened with: the sheet grows to it, as far as the screen allows.
-    if (ScrollsPages(*this)) {
-        FitSheetToPages(*this);
-    }
     return true;
 }
 
