@@ -145,6 +145,24 @@ function(kv_add_gtest target)
   endforeach()
 endfunction()
 
+# kv_add_scaled_tour(<target> LABEL <label>): the whole-program tours of a window test binary
+# (its *ProgramTourTest cases) once more as a user with a scale factor of 1.5 runs them: a
+# 1920x1200 screen that shows 1280x800 logical pixels. Their pictures go to the tour folder's
+# "-x1.5" sibling.
+function(kv_add_scaled_tour target)
+  cmake_parse_arguments(ARG "" "LABEL" "" ${ARGN})
+  if(NOT KV_BUILD_TESTS)
+    return()
+  endif()
+  set(screen ${PROJECT_SOURCE_DIR}/apps/common/tests/screens/laptop-1.5.json)
+  set(name ${target}/tour-x1.5)
+  add_test(NAME ${name} COMMAND ${target} --gtest_filter=*ProgramTourTest*)
+  set_tests_properties(${name} PROPERTIES
+    LABELS ${ARG_LABEL}
+    TIMEOUT 600
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${screen};QT_SCALE_FACTOR=1.5")
+endfunction()
+
 # kv_add_benchmark(<target> SOURCES <files...> LIBS <targets...>)
 function(kv_add_benchmark target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

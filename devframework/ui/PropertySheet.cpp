@@ -82,12 +82,12 @@ public:
 
 constexpr char kTextStartShown[] = "kvStartShown";
 
-// A read-only field shows the start of a text longer than itself, as the user reads it from the
-// left (Qt leaves the cursor, and so the view, at the end of a text set by the program); fields
-// the user types in keep Qt's way.
+// A read-only or greyed field shows the start of a text longer than itself, as the user reads it
+// from the left (Qt leaves the cursor, and so the view, at the end of a text set by the program);
+// fields the user types in keep Qt's way.
 void ShowStartOfTexts(QWidget& page) {
     const auto showStart = [](QLineEdit& edit) {
-        if (edit.isReadOnly()) {
+        if (edit.isReadOnly() || !edit.isEnabled()) {
             edit.setCursorPosition(0);
         }
     };

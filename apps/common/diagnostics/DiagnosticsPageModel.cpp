@@ -936,6 +936,11 @@ DiagGraphRequest DiagnosticsPageModel::GraphRequest(const char* xTitle, const ch
     request.pressureUnitsCode = m_pressureUnitsCode;
     request.kind = static_cast<int>(m_dataKind);
     request.caption = GraphCaption();
+    // Every test's curves come from the positioner at hand: its graph and export name its
+    // actuator. A program whose extended signature reads no actuator bit gives it there only.
+    if (!m_options.extendedByHysteresis) {
+        request.doubleActing = CurrentDoubleActing(false);
+    }
     if (xTitle != nullptr) {
         request.xTitle = DiagLibraryText(xTitle);
         request.yTitle = DiagLibraryText(yTitle);
@@ -1108,6 +1113,23 @@ std::string DiagnosticsPageModel::GraphCaption() const {
     return tag + " - " + date;
 }
 
+bool DiagnosticsPageModel::CurrentDoubleActing(bool extended) {
+    if (!Online()) {
+        return m_options.setFirmware ? m_recordDoubleActing : m_offlineDoubleActing;
+    }
+    // The extended signature of the curves' hysteresis reads no actuator bit.
+    if (m_options.extendedByHysteresis) {
+        return true;
+    }
+    if (extended) {
+        return (DiagByte(m_device, "OptionConfig", 1) & kSingleActingBit) == 0;
+    }
+    // The other tests' graphs name the actuator where the device tells it; one whose option
+    // bytes are shorter is not taken for a single-acting one.
+    const std::vector<std::uint8_t> option = m_device.Bytes("OptionConfig");
+    return option.size() < 2 || (option[1] & kSingleActingBit) == 0;
+}
+
 DiagGraphRequest DiagnosticsPageModel::ExtendedGraphRequest() {
     DiagGraphRequest request = GraphRequest(nullptr, nullptr);
     // The unit the graph draws in: the device's now where the results follow it.
@@ -1118,12 +1140,7 @@ DiagGraphRequest DiagnosticsPageModel::ExtendedGraphRequest() {
     request.yTitle = DiagLibraryText("sDG16");
     const auto raw = static_cast<int>(m_device.Number("Speed Level"));
     const bool offlineRecord = !Online() && m_options.setFirmware;
-    // The extended signature of the curves' hysteresis reads no actuator bit.
-    const std::uint8_t option =
-        Online() && !m_options.extendedByHysteresis ? DiagByte(m_device, "OptionConfig", 1) : 0;
-    request.doubleActing = Online()
-                               ? (option & kSingleActingBit) == 0
-                               : (offlineRecord ? m_recordDoubleActing : m_offlineDoubleActing);
+    request.doubleActing = CurrentDoubleActing(true);
     if (offlineRecord) {
         request.firmwareVersion = m_recordFirmware;
     }

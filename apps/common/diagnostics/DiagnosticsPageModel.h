@@ -391,6 +391,10 @@ private:
     void ExtendedByHysteresis();
     void SignatureResults(float pLow, float pHigh);
     DiagGraphRequest ExtendedGraphRequest();
+    // Whether the curves at hand are a double-acting positioner's: online the device's
+    // "OptionConfig" byte 1 (an extended signature's too short bytes throw), offline the picked
+    // record's or the one set for the program.
+    bool CurrentDoubleActing(bool extended);
     std::string GraphCaption() const;
     std::vector<DiagMenuItem> Menu(bool tools);
     void ShowCurrentGraph(bool quiet);

@@ -1,5 +1,7 @@
 #include "server/ProgramStartup.h"
 
+#include <cstdlib>
+
 #include "cmdline/CPrmCommandLineInfo.h"
 #include "cmdline/DeviceCommandLine.h"
 #include "cmdline/LaunchParameters.h"
@@ -12,6 +14,37 @@
 #include "settings/ProductSettings.h"
 
 namespace kv::appkit {
+
+namespace program_startup {
+
+std::string EnvText(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+}  // namespace program_startup
+
+using program_startup::EnvText;
+
+std::string AlreadyRunningText(const std::string& programTitle) {
+    return programTitle + " is already open.";
+}
+
+std::string InstanceLockName(const std::string& programName) {
+    std::string display = EnvText("DISPLAY");
+    if (display.empty()) {
+        display = EnvText("WAYLAND_DISPLAY");
+    }
+    // ":0" and ":0.0" are one display: the screen number after the last ':' is left out.
+    const std::size_t colon = display.rfind(':');
+    if (colon != std::string::npos) {
+        const std::size_t dot = display.find('.', colon);
+        if (dot != std::string::npos) {
+            display.erase(dot);
+        }
+    }
+    return display.empty() ? programName : programName + "@" + display;
+}
 
 namespace {
 
@@ -72,9 +105,9 @@ bool ProgramStartup::RefusedAsSecondInstance(const ProgramStartState& state) {
         return false;
     }
     m_instance.reset();  // a run before this one on the same object let go of its lock
-    m_instance = std::make_unique<kv::platform::SingleInstance>(m_instanceName);
+    m_instance = std::make_unique<kv::platform::SingleInstance>(InstanceLockName(m_instanceName));
     if (m_instance->AnotherInstanceRuns()) {
-        ShowError(kAlreadyRunningText);
+        ShowError(AlreadyRunningText(m_programTitle));
         return true;
     }
     return false;

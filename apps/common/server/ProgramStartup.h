@@ -28,7 +28,12 @@ class SingleInstance;
 
 namespace kv::appkit {
 
-inline constexpr char kAlreadyRunningText[] = "Already running";
+// What a program that finds another instance of itself running says: which program, and that
+// it is already open.
+std::string AlreadyRunningText(const std::string& programTitle);
+// The name of a program's single-instance lock: one for each display, so that the same user's
+// session on another display is not refused.
+std::string InstanceLockName(const std::string& programName);
 
 // Where the program keeps what the start-up learns.
 struct ProgramStartState {

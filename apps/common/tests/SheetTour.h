@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -152,13 +153,13 @@ inline std::vector<std::string> ButtonsWithoutCaption(const QWidget& window) {
     return faults;
 }
 
-// The read-only edits of `window` whose text is longer than the edit shows and that do not show
-// its start.
+// The read-only or greyed edits of `window` whose text is longer than the edit shows and that do
+// not show its start.
 inline std::vector<std::string> EditsNotShowingTheStart(const QWidget& window) {
     std::vector<std::string> faults;
     for (const QLineEdit* edit : window.findChildren<QLineEdit*>()) {
-        if (!edit->isVisibleTo(&window) || !edit->isReadOnly() || edit->hasFocus() ||
-            IsQtPart(*edit)) {
+        const bool typedIn = !edit->isReadOnly() && edit->isEnabled();
+        if (!edit->isVisibleTo(&window) || typedIn || edit->hasFocus() || IsQtPart(*edit)) {
             continue;
         }
         if (edit->cursorPosition() != 0 &&
@@ -265,6 +266,54 @@ inline int ExpectDeviceValues(const QWidget& page, const std::vector<ShownValue>
     return found;
 }
 
+// A number the device holds and a page shows beside the caption, to the shown decimals.
+struct ShownNumber {
+    QString caption;
+    double value;
+    double tolerance;
+};
+
+// Every one of `numbers` that `page` has a field for comes to show the device's number (waiting
+// for the page's polls); returns how many the page has.
+inline int ExpectDeviceNumbers(const QWidget& page, const std::vector<ShownNumber>& numbers) {
+    int found = 0;
+    for (const ShownNumber& want : numbers) {
+        const QWidget* field = FieldBeside(page, want.caption);
+        if (field == nullptr) {
+            continue;
+        }
+        ++found;
+        const auto near = [&] {
+            bool number = false;
+            const double shown =
+                QString::fromStdString(WidgetText(field)).trimmed().toDouble(&number);
+            return number && std::abs(shown - want.value) <= want.tolerance;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(near, kTourWaitMs))
+            << want.caption.toStdString() << " shows \"" << WidgetText(field)
+            << "\", the device holds " << want.value;
+    }
+    return found;
+}
+
+// The loop signal a positioner's tour gives its simulated instrument (none of its defaults), and
+// the check that the Monitor shows it.
+inline constexpr float kTourSignalMa = 15.2F;
+inline void ExpectTourSignal(const QString& caption, kv::ui::PropertyPage& page) {
+    if (caption != QStringLiteral("Monitor")) {
+        return;
+    }
+    // The programs caption the field in mA each in their own way.
+    int found = 0;
+    for (const char* name : {"Signal (mA)", "mA", "Signal"}) {
+        found = ExpectDeviceNumbers(page, {{QString::fromLatin1(name), kTourSignalMa, 0.01}});
+        if (found > 0) {
+            break;
+        }
+    }
+    EXPECT_EQ(found, 1) << "the Monitor shows no loop signal in mA";
+}
+
 // Makes `page` the active page of `sheet`, lets it paint, and checks it at the sheet's size:
 // the layout, the button captions and the read-only edits; saves its picture as
 // <artifacts>/<folder>/<name>.png.
@@ -289,9 +338,13 @@ inline void CheckSheetPage(kv::appkit::MainSheet& sheet, kv::ui::PropertyPage& p
     for (const std::string& fault : EditsNotShowingTheStart(sheet)) {
         ADD_FAILURE() << fault;
     }
-    const QString file =
-        kv::ui::test::ArtifactsDir(folder) + QStringLiteral("/") + name + QStringLiteral(".png");
-    EXPECT_TRUE(kv::ui::test::Render(sheet, 1.0).save(file)) << file.toStdString();
+    // At a scale factor the picture has the screen's pixels, in a folder of its own.
+    const qreal ratio = sheet.devicePixelRatioF();
+    const QString scaled =
+        qFuzzyCompare(ratio, 1.0) ? QString() : QStringLiteral("-x") + QString::number(ratio);
+    const QString file = kv::ui::test::ArtifactsDir(folder + scaled) + QStringLiteral("/") + name +
+                         QStringLiteral(".png");
+    EXPECT_TRUE(kv::ui::test::Render(sheet, ratio).save(file)) << file.toStdString();
 }
 
 // Every page of the sheet as it stands, in tab order: made active, `values` checked where the

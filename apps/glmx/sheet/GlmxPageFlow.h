@@ -1,8 +1,8 @@
 #pragma once
 // The flow the data pages of Orlent GLMX share around their models: the page operations handed
 // on to the model, the view's wait cursor for a scope, and Apply (the entries checked, the page
-// marked applied, then only with a change: stored and written under a wait cursor). UI thread
-// only.
+// marked applied, then only with a change: stored and written under a wait cursor, and shown
+// again from the device once every write was taken). UI thread only.
 
 #include "sheet/GlmxPageHooks.h"
 
@@ -21,7 +21,8 @@ private:
     View& m_view;
 };
 
-// Apply: `model` offers the page operations and MarkApplied (modified cleared, Apply off).
+// Apply: `model` offers the page operations and MarkApplied (modified cleared, Apply off); a
+// write that every command took shows the device's values again.
 template <class Model, class View>
 void GlmxApplyEntries(Model& model, View& view) {
     if (!model.ValidateEntries()) {
@@ -33,7 +34,11 @@ void GlmxApplyEntries(Model& model, View& view) {
     }
     const GlmxWaitScope wait(view);
     model.StoreVariables();
-    (void)model.WriteToDevice();
+    // Every change written and answered: the page shows what the device now holds, so that its
+    // change test compares the device's values with themselves, not with the entries' wording.
+    if (model.WriteToDevice()) {
+        model.LoadDeviceValues();
+    }
 }
 
 // The page operations of a page whose model does them; the page keeps its Tools menu.

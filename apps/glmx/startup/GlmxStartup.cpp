@@ -14,6 +14,7 @@
 #include "settings/ApplicationRegistry.h"
 #include "settings/FrameworkLog.h"
 #include "settings/ProductSettings.h"
+#include "server/ProgramStartup.h"
 #include "startup/GlmxGlobals.h"
 
 namespace kv::glmx {
@@ -110,11 +111,12 @@ bool GlmxStartup::AnotherInstanceRuns() {
         return false;
     }
     m_instance.reset();  // a run before this one on the same object let go of its lock
-    m_instance = std::make_unique<kv::platform::SingleInstance>(kInstanceName);
+    m_instance = std::make_unique<kv::platform::SingleInstance>(
+        kv::appkit::InstanceLockName(kInstanceName));
     if (!m_instance->AnotherInstanceRuns()) {
         return false;
     }
-    ShowError(kAlreadyRunning);
+    ShowError(kv::appkit::AlreadyRunningText(kProgramTitle));
     return true;
 }
 

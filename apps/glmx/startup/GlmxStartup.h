@@ -20,7 +20,6 @@ class SingleInstance;
 
 namespace kv::glmx {
 
-inline constexpr char kAlreadyRunning[] = "Already running";
 inline constexpr char kInstanceName[] = "orlent-glmx";
 // The product section and folders of the program's remembered files.
 inline constexpr char kProductSection[] = "DIR_GLMX";

@@ -11,6 +11,7 @@
 #include "cmdline/LaunchParameters.h"
 #include "kv/platform/Paths.h"
 #include "kv/platform/ProfileFile.h"
+#include "server/ProgramStartup.h"
 #include "kv/platform/SingleInstance.h"
 #include "settings/ApplicationRegistry.h"
 #include "settings/ProductSettings.h"
@@ -260,14 +261,14 @@ TEST_F(GlmxStartupTest, ASecondInstanceIsRefusedExceptThroughTheHartServer) {
     };
     // The program has no setting that allows a second instance.
     WriteSetting("Multiple Instance", "MultipleInstanceAllowed", "1");
-    const kv::platform::SingleInstance first(kInstanceName);
+    const kv::platform::SingleInstance first(kv::appkit::InstanceLockName(kInstanceName));
     ASSERT_TRUE(first.IsFirstInstance());
     for (const GlmxInstanceCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t boxesBefore = m_notifier.Boxes().size();
         const int result = Run(c.commandLine);
         const auto boxes = BoxTexts();
-        const bool refusedBox = boxes.size() > boxesBefore && boxes[boxesBefore] == kAlreadyRunning;
+        const bool refusedBox = boxes.size() > boxesBefore && boxes[boxesBefore] == "Orlent GLMX is already open.";
         EXPECT_EQ(refusedBox, c.refused);
         EXPECT_EQ(result, c.refused ? 1 : 0);
         // Refused after the timings: no master role and no transport.

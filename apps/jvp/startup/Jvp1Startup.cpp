@@ -15,6 +15,7 @@
 #include "server/StartupSettings.h"
 #include "kv/platform/SingleInstance.h"
 #include "server/HartServerSetup.h"
+#include "server/ProgramStartup.h"
 #include "settings/ApplicationRegistry.h"
 #include "settings/FrameworkLog.h"
 #include "settings/ProductSettings.h"
@@ -116,9 +117,10 @@ bool Jvp1Startup::RefusedAsSecondInstance() {
         return false;
     }
     m_instance.reset();  // a run before this one on the same object let go of its lock
-    m_instance = std::make_unique<kv::platform::SingleInstance>(kInstanceName);
+    m_instance = std::make_unique<kv::platform::SingleInstance>(
+        kv::appkit::InstanceLockName(kInstanceName));
     if (m_instance->AnotherInstanceRuns()) {
-        ShowError(kAlreadyRunning);
+        ShowError(kv::appkit::AlreadyRunningText(kProgramTitle));
         return true;
     }
     return false;

@@ -23,7 +23,6 @@ struct ServerOptions;
 
 namespace kv::jvp {
 
-inline constexpr char kAlreadyRunning[] = "Already running";
 inline constexpr char kInstanceName[] = "orlent-jvp";
 inline constexpr char kNoServer[] = "The HART I/O server could not be created.";
 // The product section of the settings file and the product's folders.

@@ -11,6 +11,7 @@
 #include "StartupTestSupport.h"
 #include "cmdline/LaunchParameters.h"
 #include "kv/platform/ProfileFile.h"
+#include "server/ProgramStartup.h"
 #include "kv/platform/SingleInstance.h"
 #include "settings/ProductSettings.h"
 #include "startup/Jvp1Globals.h"
@@ -223,11 +224,11 @@ TEST_F(Jvp1StartupTest, AnEmptyPermissionIsWrittenBackAsZero) {
 
 TEST_F(Jvp1StartupTest, ASecondInstanceIsRefusedExceptThroughTheHartServer) {
     WriteSetting("Multiple Instance", "MultipleInstanceAllowed", "0");
-    kv::platform::SingleInstance first(kInstanceName);
+    kv::platform::SingleInstance first(kv::appkit::InstanceLockName(kInstanceName));
     ASSERT_FALSE(first.AnotherInstanceRuns());
 
     EXPECT_EQ(Run("-p000101200P"), 1);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Already running"});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Orlent JVP is already open."});
     EXPECT_EQ(m_startup.sheets, 0);
     // The server was made and timed before the check; no line was opened.
     EXPECT_EQ(CallNames(), (std::vector<std::string>{"Initialize", "SetDeviceType",

@@ -12,7 +12,6 @@ class CHartConnection;
 
 namespace kv::jvp2 {
 
-inline constexpr const char* kAlreadyRunning = kv::appkit::kAlreadyRunningText;
 inline constexpr char kInstanceName[] = "orlent-jvp2";
 
 // The multiplexer connection of a type as this program maps them: the framework's factory with

@@ -14,6 +14,7 @@
 #include "cmdline/LaunchParameters.h"
 #include "connections/MuxParameters.h"
 #include "kv/platform/ProfileFile.h"
+#include "server/ProgramStartup.h"
 #include "kv/platform/SingleInstance.h"
 #include "settings/ApplicationRegistry.h"
 #include "settings/ProductSettings.h"
@@ -325,7 +326,7 @@ TEST_F(Jvp2StartupTest, ASecondInstanceIsRefusedUnlessAllowedOrThroughTheHartSer
         {"allowed", "-p030101200P", "1", false},
         {"HART server", "-hPlant/Tank", "0", false},
     };
-    const kv::platform::SingleInstance first(kInstanceName);
+    const kv::platform::SingleInstance first(kv::appkit::InstanceLockName(kInstanceName));
     ASSERT_TRUE(first.IsFirstInstance());
     for (const Jvp2InstanceCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,7 +336,7 @@ TEST_F(Jvp2StartupTest, ASecondInstanceIsRefusedUnlessAllowedOrThroughTheHartSer
         const int result = Run(c.commandLine);
         const auto boxes = BoxTexts();
         const bool refusedBox =
-            boxes.size() > boxesBefore && boxes[boxesBefore] == kAlreadyRunning;
+            boxes.size() > boxesBefore && boxes[boxesBefore] == "Orlent JVP2 is already open.";
         EXPECT_EQ(refusedBox, c.refused);
         EXPECT_EQ(m_startup.servers == serversBefore, c.refused);
         EXPECT_EQ(result, c.refused ? 1 : 0);

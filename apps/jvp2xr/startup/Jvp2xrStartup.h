@@ -8,7 +8,6 @@
 
 namespace kv::jvp2xr {
 
-inline constexpr const char* kAlreadyRunning = kv::appkit::kAlreadyRunningText;
 inline constexpr char kInstanceName[] = "orlent-jvp2xr";
 // The product section and folder of the program's remembered files.
 inline constexpr char kProductSection[] = "DIR2XR";

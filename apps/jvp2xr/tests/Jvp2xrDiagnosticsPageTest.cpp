@@ -929,6 +929,8 @@ TEST_F(Jvp2xrDiagnosticsPageTest, TheRampTestOnTheLine) {
         ASSERT_EQ(graphs.size(), 1U);
         EXPECT_EQ(graphs[0].kind, 3);
         EXPECT_EQ(graphs[0].yTitle, Rc("sDG19"));
+        // Every test's graph names the positioner's actuator (the export's "Double Acting").
+        EXPECT_TRUE(graphs[0].doubleActing);
     });
 }
 

@@ -14,6 +14,7 @@
 #include "device/CHartDevice.h"
 #include "hart/HartLock.h"
 #include "kv/platform/ProfileFile.h"
+#include "server/ProgramStartup.h"
 #include "kv/platform/SingleInstance.h"
 #include "kv/platform/TestClocks.h"
 #include "settings/ApplicationRegistry.h"
@@ -164,9 +165,9 @@ TEST_F(JvpStartupTest, ASecondInstanceIsRefusedUnlessAllowedOrThroughTheHartServ
         {"allowed", "-p000701200P", "1", false},
         {"HART server", "-hPlant/Tank", "0", false},
     };
-    const kv::platform::SingleInstance first("orlent-jvp4000");
+    const kv::platform::SingleInstance first(kv::appkit::InstanceLockName("orlent-jvp4000"));
     ASSERT_TRUE(first.IsFirstInstance());
-    const kv::platform::SingleInstance otherProgram("orlent-pallas");
+    const kv::platform::SingleInstance otherProgram(kv::appkit::InstanceLockName("orlent-pallas"));
     for (const JvpInstanceCase& c : cases) {
         SCOPED_TRACE(c.name);
         WriteSetting("Multiple Instance", "MultipleInstanceAllowed", c.allowed);
@@ -175,7 +176,7 @@ TEST_F(JvpStartupTest, ASecondInstanceIsRefusedUnlessAllowedOrThroughTheHartServ
         const int result = Run(c.commandLine);
         const auto boxes = BoxTexts();
         const bool refusedBox =
-            boxes.size() > boxesBefore && boxes[boxesBefore] == "Already running";
+            boxes.size() > boxesBefore && boxes[boxesBefore] == "Orlent JVp4000 is already open.";
         EXPECT_EQ(refusedBox, c.refused);
         EXPECT_EQ(m_startup.servers == serversBefore, c.refused);
         if (c.refused) {

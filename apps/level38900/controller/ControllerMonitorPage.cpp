@@ -176,8 +176,13 @@ QWidget* ControllerMonitorPage::BuildGauges() {
 
 void ControllerMonitorPage::ConnectEntry(ControllerEdit edit,
                                          void (ControllerMonitorModel::*check)()) {
-    connect(m_edits[edit], &QLineEdit::editingFinished, this,
-            [this, check] { Guard("Controller entry", [this, check] { (m_model.*check)(); }); });
+    connect(m_edits[edit], &QLineEdit::editingFinished, this, [this, edit, check] {
+        // The focus only passing through an edit the user did not change checks nothing.
+        if (m_edits.at(edit)->text() == m_shownText[edit]) {
+            return;
+        }
+        Guard("Controller entry", [this, check] { (m_model.*check)(); });
+    });
 }
 
 QWidget* ControllerMonitorPage::BuildValues() {
@@ -420,6 +425,7 @@ QLineEdit& ControllerMonitorPage::Edit(ControllerEdit edit) const {
 void ControllerMonitorPage::SetEditText(ControllerEdit edit, const std::string& text) {
     m_settingText = true;
     m_edits.at(edit)->setText(CmQt(text));
+    m_shownText[edit] = m_edits.at(edit)->text();
     m_settingText = false;
 }
 

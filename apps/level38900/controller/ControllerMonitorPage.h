@@ -171,6 +171,9 @@ private:
     WaitCursorCount m_waitCursors;
     // The model sets an edit's text: its change is not the user's.
     bool m_settingText = false;
+    // The text the model last showed in each edit: leaving an edit that still shows it is no
+    // entry, and runs no check.
+    std::map<ControllerEdit, QString> m_shownText;
 };
 
 }  // namespace kv::level38900

@@ -13,6 +13,7 @@
 #include "cmdline/LaunchParameters.h"
 #include "device/CHartDevice.h"
 #include "kv/platform/ProfileFile.h"
+#include "server/ProgramStartup.h"
 #include "kv/platform/SingleInstance.h"
 #include "settings/ApplicationRegistry.h"
 #include "settings/ProductSettings.h"
@@ -229,7 +230,7 @@ TEST_F(LevelStartupTest, ASecondInstanceIsRefusedUnlessAllowedOrThroughTheHartSe
         {"allowed", "-p000701200P", "1", false},
         {"HART server", "-hPlant/Tank", "0", false},
     };
-    const kv::platform::SingleInstance first("orlent-38900");
+    const kv::platform::SingleInstance first(kv::appkit::InstanceLockName("orlent-38900"));
     ASSERT_TRUE(first.IsFirstInstance());
     for (const LevelInstanceCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,7 +240,7 @@ TEST_F(LevelStartupTest, ASecondInstanceIsRefusedUnlessAllowedOrThroughTheHartSe
         const int result = Run(c.commandLine);
         const auto boxes = BoxTexts();
         const bool refusedBox =
-            boxes.size() > boxesBefore && boxes[boxesBefore] == "Already running";
+            boxes.size() > boxesBefore && boxes[boxesBefore] == "Orlent 38900 is already open.";
         EXPECT_EQ(refusedBox, c.refused);
         EXPECT_EQ(m_startup.servers == serversBefore, c.refused);
         if (c.refused) {

@@ -14,6 +14,7 @@
 #include "kv/platform/Notifier.h"
 #include "kv/platform/SingleInstance.h"
 #include "server/DeviceBindings.h"
+#include "server/ProgramStartup.h"
 #include "settings/ApplicationRegistry.h"
 #include "settings/FrameworkLog.h"
 #include "settings/ProductSettings.h"
@@ -26,7 +27,6 @@ namespace {
 namespace df = kv::devframework;
 
 constexpr char kCaption[] = "Orlent Pallas";
-constexpr char kAlreadyRunning[] = "Already running";
 constexpr char kWrongDevice[] = "Connected to wrong device!";
 constexpr char kMissingMap[] = "Missing the command file";
 constexpr char kUnknownError[] = "Unknown error!";
@@ -58,9 +58,10 @@ int PallasStartup::Run(std::span<const std::string> args) {
     // The HART server's own connections may run several programs at once.
     if (g.launch.connectionState != df::ConnHartServer && g.settings.multipleInstanceAllowed == 0) {
         m_instance.reset();  // a run before this one on the same object let go of its lock
-        m_instance = std::make_unique<kv::platform::SingleInstance>(InstanceName());
+        m_instance = std::make_unique<kv::platform::SingleInstance>(
+            kv::appkit::InstanceLockName(InstanceName()));
         if (m_instance->AnotherInstanceRuns()) {
-            ShowError(kAlreadyRunning);
+            ShowError(kv::appkit::AlreadyRunningText(ProductTitle()));
             LeaveProgram(nullptr);
             return 1;
         }

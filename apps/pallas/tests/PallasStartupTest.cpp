@@ -20,6 +20,7 @@
 #include "kv/hartsim/SerialSimulator.h"
 #include "kv/hartsim/SimDevice.h"
 #include "kv/platform/ProfileFile.h"
+#include "server/ProgramStartup.h"
 #include "kv/platform/SingleInstance.h"
 #include "kv/platform/TestClocks.h"
 #include "mode/WriteProtect.h"
@@ -138,7 +139,7 @@ TEST_F(PallasStartupTest, ASecondInstanceIsRefusedUnlessAllowedOrThroughTheHartS
         {"allowed", "-p000701200P", "1", false},
         {"HART server", "-hPlant/Tank", "0", false},
     };
-    const kv::platform::SingleInstance first("orlent-pallas");
+    const kv::platform::SingleInstance first(kv::appkit::InstanceLockName("orlent-pallas"));
     ASSERT_TRUE(first.IsFirstInstance());
     for (const InstanceCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,7 +150,7 @@ TEST_F(PallasStartupTest, ASecondInstanceIsRefusedUnlessAllowedOrThroughTheHartS
         const std::size_t boxesBefore = m_notifier.Boxes().size();
         const int result = Run(c.commandLine);
         const auto boxes = BoxTexts();
-        const bool refusedBox = boxes.size() > boxesBefore && boxes[boxesBefore] == "Already running";
+        const bool refusedBox = boxes.size() > boxesBefore && boxes[boxesBefore] == "Orlent Pallas is already open.";
         EXPECT_EQ(refusedBox, c.refused);
         EXPECT_EQ(m_startup.servers == serversBefore, c.refused);
         if (c.refused) {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <array>
+#include <functional>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -26,8 +27,12 @@ constexpr int kControllerWaitMs = 60000;
 
 class ControllerPagesTest : public test::ControllerLineTest {
 protected:
-    void Open(std::uint8_t mode) {
+    // `device` (may be empty) changes the simulated transmitter before the pages open.
+    void Open(std::uint8_t mode, const std::function<void()>& device = {}) {
         ASSERT_NO_FATAL_FAILURE(StartController(mode));
+        if (device) {
+            device();
+        }
         m_window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(m_window.get());
         m_sheetWidget = new kv::ui::PropertySheet(QStringLiteral("Orlent 38900"), m_window.get());
@@ -119,6 +124,39 @@ TEST_F(ControllerPagesTest, TheMonitorShowsAutoThenManualFromThePoll) {
     QTest::mouseClick(&m_monitor->CancelPidButton(), Qt::LeftButton);
     EXPECT_EQ(m_monitor->Edit(ControllerEdit::Kd).text(), QStringLiteral("10"));
     EXPECT_FALSE(m_monitor->ApplyPidButton().isEnabled());
+}
+
+// The device may hold a setpoint outside the limits set later: the edits show it, and only
+// passing through them, or Enter on what they show, raises no range box; a typed value is
+// checked.
+TEST_F(ControllerPagesTest, PassingThroughAnUnchangedEntryChecksNothing) {
+    ASSERT_NO_FATAL_FAILURE(Open(3, [this] {
+        m_line.EditDevice(0, [this](kv::hartsim::SimDevice&) {
+            m_level->SetFloatLocally("Local Setpoint", 99.0F);
+        });
+        CmdCtrlBlock block(true, 1, 0);
+        CHartDevice::GetInstance(false)->SendHartCmd(3, &block, -1);
+    }));
+    QLineEdit& setpoint = m_monitor->Edit(ControllerEdit::Setpoint);
+    QLineEdit& level = m_monitor->Edit(ControllerEdit::SetpointLevel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return setpoint.text() == QStringLiteral("99.00"); },
+                                kControllerWaitMs))
+        << setpoint.text().toStdString();
+    const std::size_t boxes = BoxTexts().size();
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    for (QLineEdit* edit : {&setpoint, &level, &setpoint}) {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    level.setFocus();
+    EXPECT_EQ(BoxTexts().size(), boxes);
+    // A value typed into it is checked.
+    setpoint.setFocus();
+    setpoint.setText(QStringLiteral("98.00"));
+    QTest::keyClick(&setpoint, Qt::Key_Return);
+    ASSERT_EQ(BoxTexts().size(), boxes + 1);
+    EXPECT_EQ(BoxTexts().back(), "Input Out of Range: 5.00<=Setpoint<=95.00");
 }
 
 TEST_F(ControllerPagesTest, TheSetupPageShowsAndHidesTheRatioControls) {

@@ -38,6 +38,8 @@ TEST_P(LevelProgramTourTest, EveryPageShowsTheDeviceAndFitsTheWindow) {
     SetTourIdentity(state, "TOUR-LT");
     m_line.AddDevice(state);
     const auto model = kv::hartsim::Level38900Model::Install(m_line, 0, options);
+    // A setpoint of its own: the Controller Monitor shows it.
+    model->SetFloatLocally("Local Setpoint", 40.0F);
     ASSERT_NO_FATAL_FAILURE(ServeLine());
     RunTour("orlent-38900", [&](MainSheet& sheet) {
         ASSERT_TRUE(AwaitPageCount(sheet, 2));
@@ -46,7 +48,13 @@ TEST_P(LevelProgramTourTest, EveryPageShowsTheDeviceAndFitsTheWindow) {
         EXPECT_GE(ExpectDeviceValues(*sheet.GetPage(0), device), 1);
         const QStringList visited =
             CheckAllSheetPages(sheet, QStringLiteral("tour-38900"),
-                               QString::fromLatin1(c.name) + QLatin1Char('-'), device);
+                               QString::fromLatin1(c.name) + QLatin1Char('-'), device,
+                               [&](const QString& caption, kv::ui::PropertyPage& page) {
+                                   if (caption == QStringLiteral("Controller Monitor")) {
+                                       EXPECT_TRUE(AwaitShown(page, "edit1053", "40.00"))
+                                           << ShownText(page, "edit1053");
+                                   }
+                               });
         EXPECT_EQ(visited.contains(QStringLiteral("Controller Monitor")), c.controller)
             << visited.join(QLatin1Char(',')).toStdString();
     });
