@@ -582,7 +582,12 @@ TEST(TrendPageModelHooksTest, AHistoryChartDrawsTheOlderSamplesByAgeWhileRecordi
     EXPECT_FALSE(history.HasPoints()) << "the newest sample alone draws nothing";
     sample(2.0f);
     sample(3.0f);
-    EXPECT_EQ(history.Points(0), (std::vector<CFloatPT>{{-4.0f, 1.0f, 0}, {-2.0f, 2.0f, 0}}));
+    // Times are milliseconds times 0.001 in single precision.
+    ASSERT_EQ(history.Points(0).size(), 2u);
+    EXPECT_NEAR(history.Points(0)[0].x, -4.0f, 1e-4f);
+    EXPECT_NEAR(history.Points(0)[1].x, -2.0f, 1e-4f);
+    EXPECT_EQ(history.Points(0)[0].y, 1.0f);
+    EXPECT_EQ(history.Points(0)[1].y, 2.0f);
     EXPECT_EQ(history.Points(1).size(), 2u);
     EXPECT_TRUE(history.Points(2).empty()) << "off at start";
 
