@@ -436,10 +436,12 @@ void CTrendChart::DrawGrid(TrendPainter& dc) const {
 }
 
 void CTrendChart::DrawSeries(TrendPainter& dc, std::span<const CFloatPT> points, int from, int to,
-                             float timeOffset, const std::string& caption, bool swapXY) const {
+                             float timeOffset, const std::string& caption, bool swapXY,
+                             int valueAxis) const {
     if (points.empty()) {
         return;
     }
+    const int axis = valueAxis == kRightAxis ? kRightAxis : kLeftAxis;
     const int last = static_cast<int>(points.size()) - 1;
     if (to < 0 || to > last) {
         to = last;
@@ -453,7 +455,7 @@ void CTrendChart::DrawSeries(TrendPainter& dc, std::span<const CFloatPT> points,
         const CFloatPT& point = points[static_cast<std::size_t>(i)];
         const float x = swapXY ? point.y : point.x;
         const float y = swapXY ? point.x : point.y;
-        const TrendPoint here = ToPixels(x + timeOffset, y);
+        const TrendPoint here{Column(x + timeOffset), Row(axis, y)};
         if (i != from && point.gap == 0) {
             const ClipOutcome clip = ClipSegment(here, previous, m_rect);
             if (clip.visible) {

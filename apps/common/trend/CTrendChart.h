@@ -1,8 +1,9 @@
 #pragma once
 // The time chart of every trend display: a plot rectangle with a grid, a time axis (0) at the
-// bottom, a value axis (1) on the left against which every series is drawn, and a second value
-// axis (2) on the right that only carries labels. It owns no data: the owner hands it a point
-// array, an index range and a time offset per series at paint time. Axis numbers other than 0, 1
+// bottom, a value axis (1) on the left against which a series is drawn, and a second value axis
+// (2) on the right with labels of its own, against which a series can be drawn instead. It owns
+// no data: the owner hands it a point array, an index range and a time offset per series at
+// paint time. Axis numbers other than 0, 1
 // and 2 are ignored. Pixels are computed in single precision and converted by adding 0.5 and
 // truncating toward zero. UI thread only.
 
@@ -79,8 +80,11 @@ public:
     void SetFailureSink(FailureSink sink) { m_failureSink = std::move(sink); }
 
     void DrawGrid(TrendPainter& dc) const;
+    // Draws the points against `valueAxis` (the left axis, or the right one; another number
+    // means the left).
     void DrawSeries(TrendPainter& dc, std::span<const CFloatPT> points, int from, int to,
-                    float timeOffset, const std::string& caption, bool swapXY) const;
+                    float timeOffset, const std::string& caption, bool swapXY,
+                    int valueAxis = kLeftAxis) const;
 
     TrendPoint ToPixels(float t, float v) const;
 

@@ -260,8 +260,9 @@ void CTrendPage::OnInitDialog() {
 
 void CTrendPage::PlaceBands() {
     const TrendRect chart = m_model.Chart().GetPlotRect();
-    m_scrollBar->setVisible(m_model.Options().pageChart);
-    m_cursorText->setVisible(m_model.Options().pageChart);
+    const bool scrolls = !m_model.Options().historyChart;
+    m_scrollBar->setVisible(scrolls);
+    m_cursorText->setVisible(scrolls);
     const int width = chart.right - chart.left;
     const int band = TrendPageModel::kBandHeight;
     m_scrollBar->setGeometry(chart.left, chart.top - band, width, band);
@@ -509,7 +510,6 @@ bool CTrendPage::eventFilter(QObject* watched, QEvent* event) {
                 m_model.CommitYLow(m_model.YLow());
             }
             LoadControls();
-            ValueRangeCommitted();
             Changed();
         });
     }
@@ -522,16 +522,7 @@ bool CTrendPage::InPlot(const QPoint& point) const {
            point.y() <= r.bottom;
 }
 
-QRect CTrendPage::ChartArea() const {
-    const TrendRect chart = m_model.Chart().GetPlotRect();
-    return {0, 0, chart.right + kSidePanelGap, kPageSize.height()};
-}
-
-void CTrendPage::paintEvent(QPaintEvent* event) {
-    if (!m_model.Options().pageChart) {
-        PropertyPage::paintEvent(event);
-        return;
-    }
+void CTrendPage::paintEvent(QPaintEvent* /*event*/) {
     kv::ui::RunGuarded("trend paint", [this] {
         if (m_image.size() != size()) {
             m_image = QImage(size(), QImage::Format_RGB32);
@@ -549,7 +540,7 @@ void CTrendPage::paintEvent(QPaintEvent* event) {
 
 void CTrendPage::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && m_model.IsInitialized() &&
-        m_model.Options().pageChart && InPlot(event->position().toPoint())) {
+        InPlot(event->position().toPoint())) {
         m_bandOrigin = event->position().toPoint();
         m_band->setGeometry(QRect(m_bandOrigin, QSize()));
         m_band->show();
@@ -576,7 +567,7 @@ void CTrendPage::mouseReleaseEvent(QMouseEvent* event) {
                 Changed();
             }
         } else if (event->button() == Qt::RightButton && m_model.IsInitialized()) {
-            if (m_model.Options().pageChart && InPlot(at)) {
+            if (!m_model.Options().historyChart && InPlot(at)) {
                 m_model.ResetRanges(m_model.Options().rightClickResetsEntries);
                 UpdateTagAndUnits();
                 LoadControls();
@@ -590,7 +581,7 @@ void CTrendPage::mouseReleaseEvent(QMouseEvent* event) {
 
 void CTrendPage::mouseDoubleClickEvent(QMouseEvent* event) {
     kv::ui::RunGuarded("trend double click", [&] {
-        if (m_model.IsInitialized() && m_model.Options().pageChart &&
+        if (m_model.IsInitialized() && !m_model.Options().historyChart &&
             InPlot(event->position().toPoint())) {
             m_model.ResetRanges(false);
             UpdateTagAndUnits();

@@ -102,11 +102,6 @@ protected:
     void FillMenu(QMenu& menu);
     void LoadControls();
     void Changed();
-    // The page's area left of the side panel, where a chart of the application's own goes
-    // (TrendOptions::pageChart false); valid after OnInitDialog.
-    QRect ChartArea() const;
-    // A Y entry was taken (with its corrections) after its field lost the focus.
-    virtual void ValueRangeCommitted() {}
 
 private:
     void BuildControls();

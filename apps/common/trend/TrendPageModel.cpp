@@ -186,16 +186,53 @@ void TrendPageModel::AddSamples() {
         m_chart.SetAxisTitle(CTrendChart::kLeftAxis, m_setup.sampleTitle());
     }
     AppendSamplePoints(time);
-    if (m_initialized) {
+    if (!m_initialized) {
+        return;
+    }
+    if (!Options().historyChart) {
         UpdateOffset(true);
+    } else if (m_recording) {
+        DrawHistory();
+    }
+}
+
+// The history chart's curves: each drawn channel that is on gets the samples older than the
+// newest, placed by their age before it. A value without a number is left out and the line
+// breaks there.
+void TrendPageModel::DrawHistory() {
+    const int drawn = std::min(Options().drawnChannels, kTrendChannelCount);
+    const auto older = static_cast<std::size_t>(std::max(m_newest, 0));
+    try {
+        for (int ch = 0; ch < kTrendChannelCount; ++ch) {
+            const auto c = static_cast<std::size_t>(ch);
+            std::vector<CFloatPT>& points = m_points[c];
+            points.clear();
+            if (ch >= drawn || !m_on[c] || (m_setup.channelDrawn && !m_setup.channelDrawn(ch))) {
+                continue;
+            }
+            points.reserve(older);
+            std::int32_t gap = 0;
+            for (std::size_t j = 0; j < older; ++j) {
+                const float value = m_values[c][j];
+                if (!std::isfinite(value)) {
+                    gap = 1;
+                    continue;
+                }
+                points.emplace_back(-m_age[j], value, gap);
+                gap = 0;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        kv::platform::GetNotifier().MessageBox(kAllocFailed, m_caption, MB_OK | MB_ICONERROR);
+        m_recording = false;
     }
 }
 
 // Reads each channel's value and appends its point, in the append order.
 void TrendPageModel::AppendSamplePoints(float time) {
     const auto newest = static_cast<std::size_t>(m_newest);
-    // Only the page's own chart draws points, and only while it records.
-    const bool pointsWanted = Options().pageChart && m_recording;
+    // Points are kept only while recording; the history chart draws from the history instead.
+    const bool pointsWanted = !Options().historyChart && m_recording;
     for (int number : Options().appendOrder) {
         if (!ValidChannel(number - 1)) {
             continue;
@@ -248,9 +285,10 @@ void TrendPageModel::SetChannelOn(int channel, bool on) {
 }
 
 void TrendPageModel::SetTimeAxis() {
-    m_chart.NiceScale(CTrendChart::kTimeAxis, -m_window, 0.0f);
+    const float window = Options().historyChart ? Options().historyWindow : m_window;
+    m_chart.NiceScale(CTrendChart::kTimeAxis, -window, 0.0f);
     const AxisRange nice = m_chart.GetAxisRange(CTrendChart::kTimeAxis);
-    m_chart.SetAxisRange(CTrendChart::kTimeAxis, -m_window, 0.0f, nice.gridStep, nice.labelStep);
+    m_chart.SetAxisRange(CTrendChart::kTimeAxis, -window, 0.0f, nice.gridStep, nice.labelStep);
 }
 
 ValueRange TrendPageModel::StartRange() const {
@@ -361,8 +399,12 @@ bool TrendPageModel::ZoomToRows(int top, int bottom) {
     if (top == bottom) {
         return false;
     }
-    const float high = m_chart.PixelToValue(std::min(top, bottom));
-    const float low = m_chart.PixelToValue(std::max(top, bottom));
+    float high = m_chart.PixelToValue(std::min(top, bottom));
+    float low = m_chart.PixelToValue(std::max(top, bottom));
+    if (Options().historyChart && high - low < kMinYSpan) {
+        low = (low + high) / 2.0f - kMinYSpan / 2.0f;
+        high = low + kMinYSpan;
+    }
     if (std::fabs(high - low) <= kZoomMinSpan) {
         return false;
     }
@@ -604,9 +646,18 @@ void TrendPageModel::Paint(TrendPainter& dc) const {
             (m_setup.channelDrawn && !m_setup.channelDrawn(ch))) {
             continue;
         }
-        dc.SetPen(m_setup.channels[c].penColor, kPenWidth);
+        const TrendChannel& channel = m_setup.channels[c];
+        const int axis = channel.onRightAxis && m_chart.RightAxisEnabled()
+                             ? CTrendChart::kRightAxis
+                             : CTrendChart::kLeftAxis;
+        dc.SetPen(channel.penColor, kPenWidth);
+        if (Options().historyChart) {
+            // The points are placed by their age already (the plot clips older ones).
+            m_chart.DrawSeries(dc, m_points[c], 0, -1, 0.0f, m_chartCaption, false, axis);
+            continue;
+        }
         m_chart.DrawSeries(dc, m_points[c], m_visible[c].first, m_visible[c].last, m_timeOffset,
-                           m_chartCaption, false);
+                           m_chartCaption, false, axis);
     }
 }
 

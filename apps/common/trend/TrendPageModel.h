@@ -160,6 +160,7 @@ private:
     void UpdateOffset(bool trim);
     void ShiftHistory();
     void AppendSamplePoints(float time);
+    void DrawHistory();
 
     TrendSetup m_setup;
     std::string m_caption;

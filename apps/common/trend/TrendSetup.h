@@ -24,6 +24,8 @@ struct TrendChannel {
     bool onAtStart = false;
     // The value sampled at each AddSamples; an empty source samples 0.
     std::function<float()> value;
+    // Drawn against the right axis (while it is shown) rather than the left one.
+    bool onRightAxis = false;
 };
 
 enum class RightAxisMode {
@@ -100,10 +102,14 @@ struct TrendOptions {
     bool sampleWhileStopped = false;
     // Refresh puts the Y entries back to rangeMin..rangeMax.
     bool refreshResetsY = true;
-    // False: the application draws the sample history on a chart of its own (see
-    // CTrendPage::ChartArea): the model keeps no points, and the page paints no chart, has no
-    // scroll bar or age text, and opens the pop-up menu on a right click anywhere.
-    bool pageChart = true;
+    // True: the chart shows the sample history by age over the last historyWindow seconds
+    // (time axis -historyWindow to 0), set again from the history with each sample while
+    // recording: each drawn channel gets the samples older than the newest (none after the
+    // first). Stop leaves the chart as it was drawn last. The page then has no scroll bar or age
+    // text, opens the pop-up menu on a right click anywhere, and a rubber band sets the Y
+    // entries to the rows it spans, a span below 0.1 widened to 0.1 about its middle.
+    bool historyChart = false;
+    float historyWindow = 180.0f;
     // The product label is shown (at the top of the side panel, below the tag).
     bool productLabelShown = false;
     // The menus offer the report commands right after Refresh and Stop and the file commands in

@@ -1,91 +1,46 @@
 #include <gtest/gtest.h>
 
-#include <array>
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cmath>
 #include <cstdint>
-#include <span>
+#include <limits>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "diagnostics/DiagGraphSurface.h"
+#include "RecordingPainter.h"
 #include "helpers/UnitsCode.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/TestClocks.h"
 #include "kv/rc/ProgramTexts.h"
 #include "startup/GlmxGlobals.h"
+#include "trend/CTrendChart.h"
 #include "trend/GlmxTrend.h"
-#include "trend/GlmxTrendChart.h"
 #include "trend/TrendPageModel.h"
 
 namespace kv::glmx::glmx_trend_test {
 namespace {
 
 using namespace std::chrono_literals;
-using kv::appkit::GraphColour;
-using kv::appkit::GraphWindow;
+using kv::appkit::CTrendChart;
 using Values = std::vector<float>;
 
 constexpr kv::appkit::TrendRect kClient{0, 0, 860, 430};
 constexpr auto kPollPeriod = 750ms;
 
-std::string Text(const GraphWindow& w) {
-    return std::to_string(w.xLow) + "," + std::to_string(w.xHigh) + "," + std::to_string(w.yLow) +
-           "," + std::to_string(w.yHigh);
+Values Ys(const std::vector<CFloatPT>& points) {
+    Values out;
+    for (const CFloatPT& p : points) {
+        out.push_back(p.y);
+    }
+    return out;
 }
 
-std::string Text(GraphColour c) {
-    return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
-}
-
-// The graph control's calls in their order, and what each curve holds.
-class RecordingGraph final : public kv::appkit::DiagGraphSurface {
-public:
-    std::vector<std::string> calls;
-    std::array<Values, kv::appkit::kGraphCurves> x;
-    std::array<Values, kv::appkit::kGraphCurves> y;
-    std::array<int, kv::appkit::kGraphCurves> sets{};
-    GraphWindow window;
-
-    void SetScale(const GraphWindow& full) override {
-        calls.push_back("scale " + Text(full));
-        window = full;
-    }
-    void SetWindow(const GraphWindow& visible) override {
-        calls.push_back("window " + Text(visible));
-        window = visible;
-    }
-    GraphWindow Window() const override { return window; }
-    void SetCurve(int curve, std::span<const float> xs, std::span<const float> ys) override {
-        const auto c = static_cast<std::size_t>(curve);
-        x.at(c).assign(xs.begin(), xs.end());
-        y.at(c).assign(ys.begin(), ys.end());
-        ++sets.at(c);
-        calls.push_back("curve " + std::to_string(curve) + " " + std::to_string(xs.size()));
-    }
-    void SetCurveColour(int curve, GraphColour colour) override {
-        calls.push_back("colour " + std::to_string(curve) + " " + Text(colour));
-    }
-    void SetPointMarkers(int curve, bool shown) override {
-        calls.push_back("markers " + std::to_string(curve) + (shown ? " on" : " off"));
-    }
-    void SetAxisTitles(const std::string& xTitle, const std::string& yTitle) override {
-        calls.push_back("titles '" + xTitle + "' '" + yTitle + "'");
-    }
-    void Redraw() override { calls.emplace_back("redraw"); }
-    void SetBackgroundColour(GraphColour colour) override {
-        calls.push_back("background " + Text(colour));
-    }
-    void SetGridColour(GraphColour colour) override { calls.push_back("grid " + Text(colour)); }
-    void SetRightAxis(float low, float high) override {
-        calls.push_back("right axis " + std::to_string(low) + "," + std::to_string(high));
-    }
-    void SetRightAxisTitle(const std::string& title) override {
-        calls.push_back("right title " + title);
-    }
-};
-
-// The trend's model and chart as the page holds them, on a fake clock, with the bound values the
-// Monitor's poll would have left.
+// The trend's model as the page holds it, on a fake clock, with the bound values the Monitor's
+// poll would have left.
 class GlmxTrendTest : public ::testing::Test {
 protected:
     GlmxTrendTest() : scoped(clock) {
@@ -94,17 +49,19 @@ protected:
         if (kv::rc::ProgramTexts() == nullptr || kv::rc::ProgramText("sCL5_75").empty()) {
             EXPECT_TRUE(kv::rc::LoadProgramTexts("glmx", error)) << error;
         }
+        SetBound<float>("LowerSignal", 4.0F);
+        SetBound<float>("UpperSignal", 20.0F);
         model = std::make_unique<kv::appkit::TrendPageModel>(GlmxTrendSetup(), kProgramTitle);
-        chart = std::make_unique<GlmxTrendChart>(*model, graph);
     }
     ~GlmxTrendTest() override { ResetGlmx(); }
 
-    // The page's set-up: the shared part, then the level range and the controller's channel.
+    // The page's set-up: the shared part, then the controller's channel and the level range.
     void SetUpPage(bool controller) {
         Glmx().controllerEnabled = controller;
         model->Initialize(kClient);
         model->SetChannelOn(kSetpointCurve, controller);
         model->SetYValues(0.0F, 48.0F);
+        model->SetValueRange(0.0F, 48.0F);
     }
 
     // One Monitor poll: the values it read, then the sample a poll period later.
@@ -113,15 +70,27 @@ protected:
         SetBound<float>("Sig", signal);
         Glmx().setpointLevel = setpoint;
         clock.Advance(kPollPeriod);
-        chart->AddSample(Glmx().controllerEnabled);
+        model->AddSamples();
+    }
+
+    const std::vector<CFloatPT>& Curve(int curve) const { return model->Points(curve); }
+
+    // The row of a level on the chart.
+    int Row(float level) const { return model->Chart().ToPixels(0.0F, level).y; }
+
+    // The level axis holds [low, high] and is no more than a grid step wider at either end.
+    void ExpectLevelAxisAround(float low, float high) const {
+        const kv::appkit::AxisRange axis = model->Chart().GetAxisRange(CTrendChart::kLeftAxis);
+        EXPECT_LE(axis.min, low + 1e-4F);
+        EXPECT_GE(axis.max, high - 1e-4F);
+        EXPECT_GT(axis.min, low - axis.gridStep);
+        EXPECT_LT(axis.max, high + axis.gridStep);
     }
 
     kv::platform::FakeTimeSource clock;
     kv::platform::ScopedTimeSource scoped;
     kv::platform::ScriptedNotifier notifier;
-    RecordingGraph graph;
     std::unique_ptr<kv::appkit::TrendPageModel> model;
-    std::unique_ptr<GlmxTrendChart> chart;
 };
 
 TEST_F(GlmxTrendTest, TheHistoryKeeps201SamplesWithTheirAges) {
@@ -141,19 +110,20 @@ TEST_F(GlmxTrendTest, TheHistoryKeeps201SamplesWithTheirAges) {
         SCOPED_TRACE(j);
         EXPECT_FLOAT_EQ(model->HistoryAge(j), (200 - j) * 0.75F);
     }
-    // Each drawn curve holds the 200 samples older than the newest, placed by age.
+    // Each drawn curve holds the 200 samples older than the newest, placed by age before it.
     for (const int curve : {kLevelCurve, kSetpointCurve, kSignalCurve}) {
         SCOPED_TRACE(curve);
-        const auto c = static_cast<std::size_t>(curve);
-        ASSERT_EQ(graph.x[c].size(), 200U);
-        EXPECT_FLOAT_EQ(graph.x[c].front(), 150.0F);
-        EXPECT_FLOAT_EQ(graph.x[c].back(), 0.75F);
+        ASSERT_EQ(Curve(curve).size(), 200U);
+        EXPECT_FLOAT_EQ(Curve(curve).front().x, -150.0F);
+        EXPECT_FLOAT_EQ(Curve(curve).back().x, -0.75F);
     }
-    EXPECT_FLOAT_EQ(graph.y[kLevelCurve].front(), 50.0F);
-    EXPECT_FLOAT_EQ(graph.y[kLevelCurve].back(), 249.0F);
+    EXPECT_FLOAT_EQ(Curve(kLevelCurve).front().y, 50.0F);
+    EXPECT_FLOAT_EQ(Curve(kLevelCurve).back().y, 249.0F);
+    EXPECT_FLOAT_EQ(Curve(kSetpointCurve).back().y, 498.0F);
+    EXPECT_FLOAT_EQ(Curve(kSignalCurve).back().y, 6.49F);
     // The two controller channels are never fed.
-    EXPECT_EQ(graph.sets[kControllerSetpointCurve], 0);
-    EXPECT_EQ(graph.sets[kControllerPvCurve], 0);
+    EXPECT_TRUE(Curve(kControllerSetpointCurve).empty());
+    EXPECT_TRUE(Curve(kControllerPvCurve).empty());
 }
 
 TEST_F(GlmxTrendTest, AfterRefreshTheFirstSampleDrawsNothingAndTheSecondOnePointPerCurve) {
@@ -162,43 +132,42 @@ TEST_F(GlmxTrendTest, AfterRefreshTheFirstSampleDrawsNothingAndTheSecondOnePoint
     for (int i = 0; i < 5; ++i) {
         Poll(10.0F, 12.0F, 20.0F);
     }
+    ASSERT_EQ(Curve(kLevelCurve).size(), 4U);
     model->Refresh();
     EXPECT_EQ(model->NewestIndex(), -1);
+    EXPECT_FALSE(model->HasPoints()) << "Refresh empties the chart";
     EXPECT_FLOAT_EQ(model->YHigh(), 48.0F) << "Refresh keeps the Y entries";
 
-    graph.calls.clear();
     Poll(11.0F, 13.0F, 21.0F);
-    EXPECT_EQ(graph.calls,
-              (std::vector<std::string>{"curve 0 0", "curve 1 0", "curve 4 0", "redraw"}));
+    EXPECT_FALSE(model->HasPoints()) << "no sample is older than the first";
 
-    graph.calls.clear();
     Poll(12.0F, 14.0F, 22.0F);
-    EXPECT_EQ(graph.calls,
-              (std::vector<std::string>{"curve 0 1", "curve 1 1", "curve 4 0", "redraw"}))
-        << "an unticked curve is emptied";
-    ASSERT_EQ(graph.x[kLevelCurve].size(), 1U);
-    EXPECT_NEAR(graph.x[kLevelCurve][0], 0.75F, 1e-5F) << "the older sample's age";
-    EXPECT_EQ(graph.y[kLevelCurve], Values{11.0F});
-    EXPECT_EQ(graph.y[kSetpointCurve], Values{21.0F});
+    ASSERT_EQ(Curve(kLevelCurve).size(), 1U);
+    EXPECT_NEAR(Curve(kLevelCurve)[0].x, -0.75F, 1e-5F) << "the older sample's age";
+    EXPECT_EQ(Ys(Curve(kLevelCurve)), Values{11.0F});
+    EXPECT_EQ(Ys(Curve(kSetpointCurve)), Values{21.0F});
+    EXPECT_TRUE(Curve(kSignalCurve).empty()) << "an unticked curve is emptied";
 }
 
-TEST_F(GlmxTrendTest, StopKeepsFillingTheHistoryAndRefreshDrawsAgain) {
+TEST_F(GlmxTrendTest, StopKeepsFillingTheHistoryAndLeavesTheChartAsDrawn) {
     SetUpPage(false);
     Poll(1.0F, 4.0F, 0.0F);
+    Poll(2.0F, 4.0F, 0.0F);
     model->Stop();
-    graph.calls.clear();
-    for (int i = 2; i <= 6; ++i) {
+    const std::vector<CFloatPT> drawn = Curve(kLevelCurve);
+    ASSERT_EQ(Ys(drawn), Values{1.0F});
+    for (int i = 3; i <= 7; ++i) {
         Poll(static_cast<float>(i), 4.0F, 0.0F);
     }
-    EXPECT_EQ(model->NewestIndex(), 5);
-    EXPECT_FLOAT_EQ(model->HistoryValue(kLevelCurve, 5), 6.0F);
-    EXPECT_TRUE(graph.calls.empty()) << "nothing is drawn while stopped";
+    EXPECT_EQ(model->NewestIndex(), 6);
+    EXPECT_FLOAT_EQ(model->HistoryValue(kLevelCurve, 6), 7.0F);
+    EXPECT_EQ(Curve(kLevelCurve), drawn) << "nothing is drawn while stopped";
 
     model->Refresh();
-    Poll(7.0F, 4.0F, 0.0F);
     Poll(8.0F, 4.0F, 0.0F);
+    Poll(9.0F, 4.0F, 0.0F);
     EXPECT_EQ(model->NewestIndex(), 1);
-    EXPECT_EQ(graph.y[kLevelCurve], Values{7.0F});
+    EXPECT_EQ(Ys(Curve(kLevelCurve)), Values{8.0F});
 }
 
 TEST_F(GlmxTrendTest, TheSetpointCurveIsDrawnOnlyWithTheController) {
@@ -225,10 +194,24 @@ TEST_F(GlmxTrendTest, TheSetpointCurveIsDrawnOnlyWithTheController) {
         for (int i = 0; i < 3; ++i) {
             Poll(5.0F, 8.0F, 7.0F);
         }
-        EXPECT_EQ(graph.y[kSetpointCurve].size(), c.points);
-        EXPECT_EQ(graph.y[kLevelCurve].size(), 2U);
+        EXPECT_EQ(Curve(kSetpointCurve).size(), c.points);
+        EXPECT_EQ(Curve(kLevelCurve).size(), 2U);
         EXPECT_FLOAT_EQ(model->HistoryValue(kSetpointCurve, 2), 7.0F) << "sampled all the same";
     }
+}
+
+TEST_F(GlmxTrendTest, AValueWithoutANumberBreaksTheCurve) {
+    SetUpPage(false);
+    const float values[] = {1.0F, 2.0F, std::numeric_limits<float>::quiet_NaN(), 4.0F, 5.0F, 6.0F};
+    for (const float level : values) {
+        Poll(level, 4.0F, 0.0F);
+    }
+    EXPECT_EQ(Ys(Curve(kLevelCurve)), (Values{1.0F, 2.0F, 4.0F, 5.0F}));
+    ASSERT_EQ(Curve(kLevelCurve).size(), 4U);
+    EXPECT_EQ(Curve(kLevelCurve)[1].gap, 0);
+    EXPECT_NE(Curve(kLevelCurve)[2].gap, 0) << "no line across the missing value";
+    EXPECT_EQ(Curve(kLevelCurve)[3].gap, 0);
+    EXPECT_FLOAT_EQ(Curve(kLevelCurve)[2].x, -1.5F);
 }
 
 TEST_F(GlmxTrendTest, TheYEntriesKeepATenthApartAndSetTheLevelAxis) {
@@ -253,73 +236,120 @@ TEST_F(GlmxTrendTest, TheYEntriesKeepATenthApartAndSetTheLevelAxis) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         model->SetYValues(c.low, c.highValue);
-        graph.calls.clear();
         if (c.high) {
             model->CommitYHigh(c.entered);
         } else {
             model->CommitYLow(c.entered);
         }
-        chart->ShowYRange();
         EXPECT_FLOAT_EQ(model->YLow(), c.wantLow);
         EXPECT_FLOAT_EQ(model->YHigh(), c.wantHigh);
-        EXPECT_EQ(graph.calls,
-                  std::vector<std::string>{"window " +
-                                           Text(GraphWindow{180.0F, 0.0F, c.wantLow, c.wantHigh})});
+        ExpectLevelAxisAround(c.wantLow, c.wantHigh);
     }
 }
 
-TEST_F(GlmxTrendTest, ARangeChangeOnTheGraphBecomesTheYEntries) {
+TEST_F(GlmxTrendTest, ARubberBandOnTheChartBecomesTheYEntries) {
     struct Case {
         const char* name;
-        GraphWindow window;
+        float shownLow;  // the level axis before the band
+        float shownHigh;
+        float from;  // the levels at the band's two rows, in the order drawn
+        float to;
         float wantLow;
         float wantHigh;
-        bool setsGraph;
     };
     const Case cases[] = {
-        {"a zoom", {120.0F, 30.0F, 10.0F, 25.0F}, 10.0F, 25.0F, false},
-        {"a span below 0.1 is centred", {120.0F, 30.0F, 2.0F, 2.04F}, 1.97F, 2.07F, true},
-        {"no span", {180.0F, 0.0F, 6.0F, 6.0F}, 5.95F, 6.05F, true},
-        {"reversed ends", {180.0F, 0.0F, 5.0F, 3.0F}, 3.95F, 4.05F, true},
+        {"a zoom", 0.0F, 48.0F, 25.0F, 10.0F, 10.0F, 25.0F},
+        {"drawn upwards", 0.0F, 48.0F, 10.0F, 25.0F, 10.0F, 25.0F},
+        {"a span below 0.1 is widened about its middle", 1.9F, 2.2F, 2.04F, 2.0F, 1.97F, 2.07F},
     };
     SetUpPage(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        graph.calls.clear();
-        chart->TakeWindow(c.window);
-        EXPECT_NEAR(model->YLow(), c.wantLow, 1e-5);
-        EXPECT_NEAR(model->YHigh(), c.wantHigh, 1e-5);
-        if (c.setsGraph) {
-            // The level axis goes with the whole time axis.
-            ASSERT_EQ(graph.calls.size(), 1U);
-            EXPECT_EQ(graph.calls[0],
-                      "window " + Text(GraphWindow{180.0F, 0.0F, model->YLow(), model->YHigh()}));
-        } else {
-            EXPECT_TRUE(graph.calls.empty()) << "the graph shows the user's range already";
-        }
+        model->SetValueRange(c.shownLow, c.shownHigh);
+        // A pixel's worth of level either way.
+        const float pixel = 1.0F / std::fabs(model->Chart().Scale(CTrendChart::kLeftAxis));
+        ASSERT_TRUE(model->ZoomToRows(Row(c.from), Row(c.to)));
+        EXPECT_NEAR(model->YLow(), c.wantLow, pixel);
+        EXPECT_NEAR(model->YHigh(), c.wantHigh, pixel);
+        EXPECT_NEAR(model->YHigh() - model->YLow(), c.wantHigh - c.wantLow, 2.0F * pixel);
+        ExpectLevelAxisAround(model->YLow(), model->YHigh());
     }
+    // A click without a band changes nothing.
+    const float low = model->YLow();
+    EXPECT_FALSE(model->ZoomToRows(Row(2.0F), Row(2.0F)));
+    EXPECT_FLOAT_EQ(model->YLow(), low);
 }
 
-TEST_F(GlmxTrendTest, TheSetUpCallsComeInTheControlsOrder) {
+TEST_F(GlmxTrendTest, TheChartShowsTheLastThreeMinutesWithTheCurrentOnTheRight) {
     constexpr std::uint8_t kFeet = 44;
     SetBound<std::uint8_t>("LevUnits", kFeet);
-    SetBound<float>("Lowerlevel", 2.0F);
-    SetBound<float>("UpperLevel", 50.0F);
     SetBound<float>("LowerSignal", 3.8F);
     SetBound<float>("UpperSignal", 20.5F);
-    SetUpPage(false);
-    model->SetYValues(10.0F, 40.0F);
-    chart->SetUp(GlmxTrendScaleNow());
+    SetUpPage(true);
     const std::string unit = kv::devframework::FormatUnitsCode(kFeet);
     ASSERT_FALSE(unit.empty());
-    EXPECT_EQ(graph.calls, (std::vector<std::string>{
-                               "background 220,255,220", "grid 192,192,192", "colour 0 0,0,255",
-                               "colour 1 0,0,0", "colour 2 255,0,0", "colour 3 0,192,0",
-                               "colour 4 255,0,0", "titles '' 'Level (" + unit + ")'",
-                               "scale " + Text(GraphWindow{180.0F, 0.0F, 2.0F, 50.0F}),
-                               "window " + Text(GraphWindow{180.0F, 0.0F, 10.0F, 40.0F}),
-                               "right axis " + std::to_string(3.8F) + "," + std::to_string(20.5F),
-                               "right title mA"}));
+    EXPECT_EQ(GlmxLevelAxisTitle(), "Level (" + unit + ")");
+
+    const CTrendChart& chart = model->Chart();
+    const kv::appkit::AxisRange time = chart.GetAxisRange(CTrendChart::kTimeAxis);
+    EXPECT_FLOAT_EQ(time.min, -180.0F);
+    EXPECT_FLOAT_EQ(time.max, 0.0F);
+    EXPECT_TRUE(chart.RightAxisEnabled());
+    EXPECT_EQ(chart.AxisTitle(CTrendChart::kRightAxis), "mA");
+    // The current's range spans the level axis, whatever level range is shown.
+    for (const auto& [low, high] : {std::pair{0.0F, 48.0F}, std::pair{10.0F, 12.0F}}) {
+        model->SetValueRange(low, high);
+        const kv::appkit::AxisRange right = chart.GetAxisRange(CTrendChart::kRightAxis);
+        EXPECT_FLOAT_EQ(right.min, 3.8F);
+        EXPECT_FLOAT_EQ(right.max, 20.5F);
+    }
+
+    // The curves in their pens: level blue, setpoint black, current red; the controller
+    // channels have none.
+    for (int i = 0; i < 3; ++i) {
+        Poll(11.0F, 11.5F, 10.5F);  // inside the level range shown last
+    }
+    kv::appkit::test::RecordingPainter painter;
+    model->Paint(painter);
+    std::vector<std::uint32_t> pens;
+    for (const auto& call : painter.Of(kv::appkit::test::PaintCall::Kind::Pen)) {
+        if (call.width == 2) {
+            pens.push_back(call.color);
+        }
+    }
+    EXPECT_EQ(pens, (std::vector<std::uint32_t>{0xFF0000, 0x000000, 0x0000FF}));
+    // Two samples older than the newest: one segment per curve, 0.75 s apart in time.
+    const auto lines = painter.Of(kv::appkit::test::PaintCall::Kind::Line);
+    ASSERT_FALSE(lines.empty());
+    const auto drawn = [&lines](kv::appkit::TrendPoint older, kv::appkit::TrendPoint newer) {
+        for (const auto& line : lines) {
+            const kv::appkit::TrendRect ends = line.rect;
+            if (ends == kv::appkit::TrendRect{older.x, older.y, newer.x, newer.y} ||
+                ends == kv::appkit::TrendRect{newer.x, newer.y, older.x, older.y}) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(drawn(chart.ToPixels(-1.5F, 11.0F), chart.ToPixels(-0.75F, 11.0F)))
+        << "the level's segment between its two older samples";
+    // The current is drawn against the right axis: 11.5 mA on 3.8 to 20.5 mA, not at the level
+    // 11.5 of the left axis.
+    const kv::appkit::TrendRect plot = chart.GetPlotRect();
+    const float share = (11.5F - 3.8F) / (20.5F - 3.8F);
+    const int signalRow = plot.bottom - static_cast<int>(std::lround(
+                                            share * static_cast<float>(plot.bottom - plot.top)));
+    const kv::appkit::TrendPoint olderSignal = chart.ToPixels(-1.5F, 0.0F);
+    const kv::appkit::TrendPoint newerSignal = chart.ToPixels(-0.75F, 0.0F);
+    bool signalDrawn = false;
+    for (const auto& line : lines) {
+        signalDrawn = signalDrawn || (std::abs(line.rect.top - signalRow) <= 1 &&
+                                      std::abs(line.rect.bottom - signalRow) <= 1 &&
+                                      std::min(line.rect.left, line.rect.right) == olderSignal.x &&
+                                      std::max(line.rect.left, line.rect.right) == newerSignal.x);
+    }
+    EXPECT_TRUE(signalDrawn) << "row " << signalRow;
+    EXPECT_FALSE(drawn(chart.ToPixels(-1.5F, 11.5F), chart.ToPixels(-0.75F, 11.5F)));
 }
 
 TEST_F(GlmxTrendTest, SamplesBeforeThePageIsSetUpFillTheHistoryOnly) {
@@ -327,8 +357,7 @@ TEST_F(GlmxTrendTest, SamplesBeforeThePageIsSetUpFillTheHistoryOnly) {
         Poll(static_cast<float>(i), 4.0F, 0.0F);
     }
     EXPECT_EQ(model->NewestIndex(), 2);
-    EXPECT_TRUE(graph.calls.empty());
-    EXPECT_FALSE(model->HasPoints()) << "the graph draws from the history; no points are kept";
+    EXPECT_FALSE(model->HasPoints()) << "the chart is drawn only once the page is set up";
 }
 
 }  // namespace

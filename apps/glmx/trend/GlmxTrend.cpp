@@ -1,8 +1,11 @@
 #include "trend/GlmxTrend.h"
 
+#include <array>
 #include <cstdint>
 #include <limits>
 
+#include "helpers/UnitsCode.h"
+#include "kv/rc/ProgramTexts.h"
 #include "sheet/GlmxSheet.h"
 #include "startup/GlmxGlobals.h"
 #include "trend/GlmxTrendPage.h"
@@ -19,11 +22,17 @@ constexpr std::uint32_t kControllerPvPen = 0x00C000;
 constexpr std::uint32_t kSignalPen = 0x0000FF;
 // The Y entries take any number: the level range has no limits of the page's own.
 constexpr float kNoEntryLimit = std::numeric_limits<float>::max();
+constexpr float kTimeSpan = 180.0F;  // the oldest age shown, seconds
 constexpr int kNoCommand = 0;
 constexpr int kTrendReportSetupCommand = 32950;
 constexpr int kTrendReportCommand = 32780;
 
 }  // namespace
+
+std::string GlmxLevelAxisTitle() {
+    return std::string(kv::rc::ProgramText("sCL5_75")) + " (" +
+           kv::devframework::FormatUnitsCode(Bound<std::uint8_t>("LevUnits")) + ")";
+}
 
 kv::appkit::TrendSetup GlmxTrendSetup() {
     kv::appkit::TrendSetup setup;
@@ -39,13 +48,18 @@ kv::appkit::TrendSetup GlmxTrendSetup() {
                                           false,           false, {}};
     setup.channels[kSignalCurve] = {"Signal Output (Right Scale)",     1022, kSignalPen, true, true,
                                     [] { return Bound<float>("Sig"); }};
+    setup.channels[kSignalCurve].onRightAxis = true;
     kv::appkit::TrendOptions& o = setup.options;
     o.historyLength = kGlmxTrendHistory;
     o.rangeMin = 0.0F;
     o.rangeMax = 100.0F;
     o.entryMin = -kNoEntryLimit;
     o.entryMax = kNoEntryLimit;
-    o.rightAxis = kv::appkit::RightAxisMode::Off;
+    // The output current on the right, from LowerSignal at the level axis's foot to UpperSignal
+    // at its top, whatever level range is shown.
+    o.rightAxis = kv::appkit::RightAxisMode::Mapped;
+    o.rightTitle = "mA";
+    o.drawnChannels = kv::appkit::kTrendChannelCount;
     o.appendOrder = {1, 2, 3, 4, 5};
     o.commands.open = kNoCommand;
     o.commands.save = kNoCommand;
@@ -59,9 +73,17 @@ kv::appkit::TrendSetup GlmxTrendSetup() {
     o.copyFileState = false;
     o.sampleWhileStopped = true;
     o.refreshResetsY = false;
-    o.pageChart = false;
+    o.historyChart = true;
+    o.historyWindow = kTimeSpan;
     o.productLabelShown = true;
     setup.productLabel = "GLMX";
+    setup.rightRangeFor = [](float /*levelLow*/, float /*levelHigh*/) {
+        return std::array<float, 2>{Bound<float>("LowerSignal"), Bound<float>("UpperSignal")};
+    };
+    // The setpoint curve exists only while the controller is on, ticked or not.
+    setup.channelDrawn = [](int channel) {
+        return channel != kSetpointCurve || Glmx().controllerEnabled;
+    };
     setup.tag = [] { return Glmx().parameters.Text("Tag"); };
     setup.reportSetup = [] {
         if (GlmxSheet* sheet = Glmx().mainSheet) {

@@ -18,8 +18,8 @@
 #include "maintenance/MaintenanceModel.h"
 #include "maintenance/MaintenanceTuning.h"
 #include "positioner/AdvancedTuningModel.h"
+#include "sheet/ShellState.h"
 #include "startup/JvpStartup.h"
-#include "startup/PallasGlobals.h"
 #include "trend/TrendGlobals.h"
 #include "ui/ExceptionBoundary.h"
 
@@ -106,7 +106,7 @@ bool CQ2Cal::ValidateTuning() {
 }
 
 std::vector<kv::pallas::PageMenuItem> CQ2Cal::MenuItems(bool tools) const {
-    return CalibrateMenuItems(tools, {ControlsEnabled(), kv::pallas::Pallas().launch.userLevel,
+    return CalibrateMenuItems(tools, {ControlsEnabled(), kv::appkit::Shell().launch.userLevel,
                                       kv::pallas::DeviceByte("Device Mode"),
                                       kv::appkit::DetachedTrend() != nullptr});
 }
@@ -122,7 +122,7 @@ void CQ2Cal::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CQ2Cal::OnInitDialog() {
-    if (kv::pallas::Pallas().startAbandoned) {
+    if (kv::appkit::Shell().startAbandoned) {
         return;
     }
     LoadTuningValues();

@@ -15,7 +15,7 @@
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Clock.h"
 #include "kv/rc/ProgramTexts.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 #include "status/PageValues.h"
 #include "workers/HartCmdPasses.h"
 
@@ -79,7 +79,7 @@ bool SwitchesFitted() {
 }  // namespace
 
 std::uint8_t& BoundLanguage() {
-    return *static_cast<std::uint8_t*>(kv::pallas::Pallas().parameters.Address("Language"));
+    return *static_cast<std::uint8_t*>(kv::appkit::Shell().parameters.Address("Language"));
 }
 
 JvpConfigureFields::JvpConfigureFields() : kv::pallas::LegacyFields(true, kJvpRules) {}
@@ -145,7 +145,7 @@ void JvpConfigureFields::LoadDeviceValues() {
     m_extras.highEnd = closedAtLow ? open : closed;
     v.bumplessSpeed = Choice("Bumpless Speed");
     v.characterization = Choice("SP Characterization");
-    v.pollingAddress = kv::pallas::Pallas().launch.pollingAddress;
+    v.pollingAddress = kv::appkit::Shell().launch.pollingAddress;
     v.assemblyNumber = static_cast<long long>(ConfigInteger("AssyNumber"));
     if (BoundLanguage() >= kLanguages) {
         BoundLanguage() = 0;
@@ -160,14 +160,14 @@ void JvpConfigureFields::LoadDeviceValues() {
     v.date = kv::devframework::FormatHartDate(PageByteAt("Date", 0), PageByteAt("Date", 1),
                                               PageByteAt("Date", 2));
     ClearModified();
-    m_savedCurve = kv::pallas::Pallas().boundValues.Custom;
+    m_savedCurve = kv::appkit::Shell().boundValues.Custom;
     if (Initialised() && show) {
         show();
     }
 }
 
 int JvpConfigureFields::ReadFromDevice() {
-    const bool online = kv::pallas::Pallas().offlineMode == 0;
+    const bool online = kv::appkit::Shell().offlineMode == 0;
     const bool read = kv::pallas::SendShowingFailure([online](CmdCtrlBlock& block) {
         namespace df = kv::devframework;
         CHartDevice& device = *CHartDevice::GetInstance(true);
@@ -203,7 +203,7 @@ void JvpConfigureFields::OnCustom(const std::function<kv::pallas::CurveEditResul
     using kv::pallas::CurveEditResult;
     const CurveEditResult result = edit();
     if (result == CurveEditResult::Changed || result == CurveEditResult::Unchanged) {
-        auto& working = kv::pallas::Pallas().boundValues.Custom;
+        auto& working = kv::appkit::Shell().boundValues.Custom;
         std::ranges::copy(kv::pallas::CustomCurve().points, working.begin());
         if (working != m_savedCurve) {
             MarkModified();
@@ -241,13 +241,13 @@ void JvpConfigureFields::StoreProgramValues() {
 }
 
 int JvpConfigureFields::ComparedPollingAddress() const {
-    return kv::pallas::Pallas().launch.pollingAddress;
+    return kv::appkit::Shell().launch.pollingAddress;
 }
 
 bool JvpConfigureFields::SendsPollingAddress() const {
     const CKvHartVariable* address = kv::devframework::FindDeviceVariable("PollingAddress", true);
     return kv::pallas::LegacyFields::SendsPollingAddress() &&
-           address->Value(std::uint8_t{}) != kv::pallas::Pallas().launch.pollingAddress;
+           address->Value(std::uint8_t{}) != kv::appkit::Shell().launch.pollingAddress;
 }
 
 }  // namespace kv::jvp4000

@@ -18,7 +18,7 @@
 #include "kv/platform/ProfileFile.h"
 #include "kv/rc/ProgramTexts.h"
 #include "settings/ApplicationRegistry.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::jvp4000 {
@@ -78,7 +78,7 @@ CHartVariableMap& VariableMap() {
 }
 
 CurveBytes& BoundCurve() {
-    return kv::pallas::Pallas().boundValues.Custom;
+    return kv::appkit::Shell().boundValues.Custom;
 }
 
 std::uint8_t DeviceByte(const char* name) {
@@ -92,7 +92,7 @@ void SetDeviceByte(const char* name, std::uint8_t value) {
 }
 
 void SetBoundByte(std::string_view name, std::uint8_t value) {
-    if (void* address = kv::pallas::Pallas().parameters.Address(name); address != nullptr) {
+    if (void* address = kv::appkit::Shell().parameters.Address(name); address != nullptr) {
         std::memcpy(address, &value, sizeof value);
     }
 }
@@ -252,7 +252,7 @@ void WriteRestoredData(const JvpDataFileHooks& hooks) {
     }
     hooks.writeConfiguration();
     device.SendCannedCmd("Write PID Slot 0", &block);
-    if (kv::pallas::Pallas().parameters.Value<std::uint8_t>("WriteMode") != mode) {
+    if (kv::appkit::Shell().parameters.Value<std::uint8_t>("WriteMode") != mode) {
         SetDeviceByte("Device Mode", mode);
         device.SendHartCmd(kWriteModeCmd, &block, -1);
     }

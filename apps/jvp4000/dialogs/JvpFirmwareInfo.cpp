@@ -11,7 +11,7 @@
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Notifier.h"
 #include "settings/ApplicationRegistry.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::jvp4000 {
@@ -40,7 +40,7 @@ void FillIdentity(JvpFirmwareFields& fields) {
     const std::uint8_t txRev = FirstByte("TxRev", found);
     const std::uint8_t swRev = FirstByte("SWRev", found);
     if (found) {
-        const kv::pallas::PallasGlobals& g = kv::pallas::Pallas();
+        const kv::appkit::ShellState& g = kv::appkit::Shell();
         fields.version = std::to_string(kv::devframework::DisplayedHardwareRevision(
                              hwRev, g.launch.connectionState, g.launch.muxType)) +
                          "." + std::to_string(txRev) + "." + std::to_string(swRev);

@@ -9,7 +9,7 @@
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/platform/DynamicLibrary.h"
 #include "settings/FrameworkLog.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::jvp4000 {
@@ -34,7 +34,7 @@ std::array<std::uint8_t, kViewCurvePoints> Points(const char* name) {
 void TakeCustomCurveFromReply() {
     const auto x = Points("Charact Xpoint");
     const auto y = Points("Charact Ypoint");
-    auto& custom = kv::pallas::Pallas().boundValues.Custom;
+    auto& custom = kv::appkit::Shell().boundValues.Custom;
     for (int i = 0; i < kViewCurvePoints; ++i) {
         custom[static_cast<std::size_t>(2 * i)] = x[static_cast<std::size_t>(i)];
         custom[static_cast<std::size_t>(2 * i + 1)] = y[static_cast<std::size_t>(i)];
@@ -57,7 +57,7 @@ void ShowCustomCurveReadOnly(QWidget* parent) {
     if (editor == nullptr) {
         return;
     }
-    editor->SetPoints(kv::pallas::Pallas().boundValues.Custom.data());
+    editor->SetPoints(kv::appkit::Shell().boundValues.Custom.data());
     (void)editor->EditCurve(parent, nullptr, 1);
     editor->CloseEditor();
 }

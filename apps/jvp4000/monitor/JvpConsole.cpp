@@ -22,7 +22,7 @@
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/rc/ProgramTexts.h"
 #include "settings/ApplicationRegistry.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::jvp4000 {
@@ -105,7 +105,7 @@ std::string Fixed2(double value) {
 }
 
 std::string IdentityText() {
-    const kv::pallas::PallasGlobals& g = kv::pallas::Pallas();
+    const kv::appkit::ShellState& g = kv::appkit::Shell();
     int hwRev = Byte("HWRev") >> kHwRevShift;
     const int muxType = g.launch.muxType;
     if (g.launch.connectionState == df::ConnMux &&

@@ -8,7 +8,7 @@
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "maintenance/DeviceValues.h"
 #include "monitor/MonitorModel.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 #include "trend/CTrendPage.h"
 #include "trend/PressureTrend.h"
 #include "trend/TrendGlobals.h"
@@ -39,7 +39,7 @@ std::uint8_t OptionByte(std::size_t index) {
 
 bool SinglePressure() {
     return (OptionByte(1) & kSinglePressure) != 0 ||
-           kv::pallas::Pallas().deviceRevisionCode < kTwoPressuresFirmware;
+           kv::appkit::Shell().deviceRevisionCode < kTwoPressuresFirmware;
 }
 
 // The device's pressure unit is the one the Configure page hands the trend page.
@@ -62,7 +62,7 @@ void SetMonitorSignalSetpoint(float percent) {
 }
 
 bool TrendSetpointEnabled() {
-    if (kv::pallas::Pallas().launch.userLevel < 1) {
+    if (kv::appkit::Shell().launch.userLevel < 1) {
         return false;
     }
     const int mode = kv::pallas::DeviceByte("Device Mode");
@@ -95,7 +95,7 @@ bool TrendChannelDrawn(int channel) {
 void TrendSetManualSetpoint(float percent) {
     const int mode = kv::pallas::DeviceByte("Device Mode");
     const bool setupAllowed =
-        mode == kDeviceModeSetup && kv::pallas::Pallas().launch.userLevel >= 1;
+        mode == kDeviceModeSetup && kv::appkit::Shell().launch.userLevel >= 1;
     if (mode != kDeviceModeManual && !setupAllowed) {
         return;
     }

@@ -2,7 +2,7 @@
 
 #include "monitor/MonitorModel.h"
 #include "sheet/JvpSheetRoutines.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 
 namespace kv::jvp4000 {
 
@@ -12,7 +12,7 @@ kv::pallas::ModeHooks MonitorModeHooks(MonitorModel& model, MonitorView& view,
         return routines ? routines() : nullptr;
     };
     kv::pallas::ModeHooks hooks;
-    hooks.offline = [] { return kv::pallas::Pallas().offlineMode != 0; };
+    hooks.offline = [] { return kv::appkit::Shell().offlineMode != 0; };
     hooks.startBumplessRefresh = [&model] { model.StartTransferPoll(); };
     hooks.startRefresh = [&view] { view.SetTimer(kPollTimer, kPollTick); };
     hooks.updateTrendUnits = [&view] { view.UpdateTrendUnits(); };

@@ -32,8 +32,8 @@
 #include "settings/FrameworkLog.h"
 #include "settings/ProductSettings.h"
 #include "setup/BoundProcedureTasks.h"
+#include "sheet/ShellState.h"
 #include "startup/JvpStartup.h"
-#include "startup/PallasGlobals.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::jvp4000 {
@@ -142,7 +142,7 @@ kv::appkit::SignalScaling DeviceScaling() {
     scaling.highSignal = kv::pallas::DeviceFloat("High Signal");
     scaling.airAction = kv::pallas::DeviceByte("Air Action");
     scaling.characterization = static_cast<std::int8_t>(kv::pallas::DeviceByte("SP Characterization"));
-    scaling.custom = kv::pallas::Pallas().boundValues.Custom;
+    scaling.custom = kv::appkit::Shell().boundValues.Custom;
     return scaling;
 }
 
@@ -152,7 +152,7 @@ void MonitorBox(const std::string& text, unsigned type = MB_OK) {
 
 // The bound legacy parameter "Mode".
 void SetBoundMode(std::uint8_t mode) {
-    void* address = kv::pallas::Pallas().parameters.Address("Mode");
+    void* address = kv::appkit::Shell().parameters.Address("Mode");
     if (address != nullptr) {
         *static_cast<std::uint8_t*>(address) = mode;
     }
@@ -245,10 +245,10 @@ ModeLook DescribeMode(int code, int submode, int userLevel, bool marginalPower) 
 
 MonitorModel::MonitorModel(MonitorView& view)
     : m_view(view),
-      m_failureLimit(kv::pallas::FailureThreshold(kv::pallas::Pallas().launch.connectionState)) {}
+      m_failureLimit(kv::pallas::FailureThreshold(kv::appkit::Shell().launch.connectionState)) {}
 
 int MonitorModel::Synchronize() {
-    kv::pallas::PallasGlobals& g = kv::pallas::Pallas();
+    kv::appkit::ShellState& g = kv::appkit::Shell();
     if (g.offlineMode == 0 && !ConnectDevice()) {
         return 1;
     }
@@ -284,7 +284,7 @@ int MonitorModel::SynchronizeOrClose() {
 }
 
 bool MonitorModel::ConnectDevice() {
-    kv::pallas::PallasGlobals& g = kv::pallas::Pallas();
+    kv::appkit::ShellState& g = kv::appkit::Shell();
     IKVHartIO* server = df::ProcessHartIO().Get();
     if (server == nullptr) {
         KvThrowIfFailed(E_POINTER, "Connect");
@@ -309,7 +309,7 @@ bool MonitorModel::ConnectDevice() {
 }
 
 void MonitorModel::ReadStartData() {
-    kv::pallas::PallasGlobals& g = kv::pallas::Pallas();
+    kv::appkit::ShellState& g = kv::appkit::Shell();
     CHartDevice* device = CHartDevice::GetInstance(true);
     CmdCtrlBlock block(false, 1, 1);
     device->SendHartCmd(kEndProcedure, &block, kMonitorNoSub);
@@ -361,7 +361,7 @@ void MonitorModel::ShowDeviceMode(int code) {
         return;
     }
     const ModeLook look = DescribeMode(code, kv::pallas::DeviceByte("Device Submode"),
-                                       kv::pallas::Pallas().launch.userLevel, m_marginalPower);
+                                       kv::appkit::Shell().launch.userLevel, m_marginalPower);
     if (code == kShowFailSafe) {
         m_failsafeShown = true;
     } else if (code == kShowSetup || code == kShowManual || code == kShowNormal ||
@@ -659,7 +659,7 @@ void WriteManualSetpoint(double percent) {
     kv::pallas::SetDeviceNumber("Setpoint Value", percent);
     kv::pallas::SetDeviceNumber("Manual Setpoint", percent);
     device->SendHartCmd(kWriteSetpoint, &block, kMonitorNoSub);
-    if (kv::pallas::Pallas().offlineMode != 0) {
+    if (kv::appkit::Shell().offlineMode != 0) {
         kv::pallas::SetDeviceNumber("Position", percent);
     }
 }

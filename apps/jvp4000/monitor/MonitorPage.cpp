@@ -33,7 +33,7 @@
 #include "sheet/JvpSheet.h"
 #include "sheet/MainSheet.h"
 #include "sheet/SheetHost.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 #include "trend/CTrendPage.h"
 #include "trend/TrendGlobals.h"
 #include "ui/ExceptionBoundary.h"
@@ -190,7 +190,7 @@ void MonitorPage::OnInitDialog() {
         m_picturePlace->setFixedSize(
             JvpDevicePictureOptions().placeholderSize.expandedTo(m_picture.Bitmap().size()));
     }
-    m_deviceName->SetCaption(QString::fromStdString(kv::pallas::Pallas().deviceName));
+    m_deviceName->SetCaption(QString::fromStdString(kv::appkit::Shell().deviceName));
     m_initialised = true;
     // The server's boxes are owned by the sheet, and its Abort goes there.
     if (IKVHartIO* server = kv::devframework::ProcessHartIO().Get();
@@ -203,7 +203,7 @@ void MonitorPage::OnInitDialog() {
         this,
         [this] {
             m_model->SynchronizeOrClose();
-            m_deviceName->SetCaption(QString::fromStdString(kv::pallas::Pallas().deviceName));
+            m_deviceName->SetCaption(QString::fromStdString(kv::appkit::Shell().deviceName));
         },
         Qt::QueuedConnection);
 }
@@ -219,7 +219,7 @@ void MonitorPage::BuildToolsMenu(QMenu& tools) {
 }
 
 MonitorMenuState MonitorPage::MenuState(bool tools) const {
-    const kv::pallas::PallasGlobals& g = kv::pallas::Pallas();
+    const kv::appkit::ShellState& g = kv::appkit::Shell();
     MonitorMenuState state;
     state.displayMode = m_model->DisplayMode();
     state.userLevel = g.launch.userLevel;
@@ -348,7 +348,7 @@ void MonitorPage::ShowDeviceInfo() {
     m_descriptor->setText(QString::fromStdString(kv::pallas::DeviceText("Descriptor")));
     m_message->setText(QString::fromStdString(kv::pallas::DeviceText("Message")));
     m_assembly->setText(QString::number(static_cast<std::uint32_t>(kv::pallas::DeviceNumber("AssyNumber"))));
-    const kv::pallas::PallasGlobals& g = kv::pallas::Pallas();
+    const kv::appkit::ShellState& g = kv::appkit::Shell();
     std::string title = g.sheetTitle + tag;
     if (g.offlineMode != 0 && g.sheetTitle.find(" - Offline ") == std::string::npos) {
         title = g.sheetTitle + " " + tag + " (Offline)";

@@ -19,7 +19,7 @@
 #include "report/TemplateCopy.h"
 #include "report/TextBufferEdits.h"
 #include "settings/FrameworkLog.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 
 namespace kv::jvp4000 {
 
@@ -328,7 +328,7 @@ std::string OnOff(bool on) {
 }
 
 std::string HardwareRevisionText() {
-    const auto& launch = kv::pallas::Pallas().launch;
+    const auto& launch = kv::appkit::Shell().launch;
     return Number(kv::devframework::DisplayedHardwareRevision(Byte("HWRev"),
                                                               launch.connectionState,
                                                               launch.muxType));
@@ -541,7 +541,7 @@ std::string Apply(const KeywordRow& row, const KeywordContext& c) {
             return PressureSensors(c) ? kv::devframework::FormatUnitsCode(c.unitsCode)
                                       : std::string();
         case Rule::Language:
-            return Rc(kv::pallas::Pallas().parameters.Value<std::uint8_t>("Language") == 0
+            return Rc(kv::appkit::Shell().parameters.Value<std::uint8_t>("Language") == 0
                           ? "sCL5_73"
                           : "sCL5_74");
         case Rule::Hours:

@@ -7,8 +7,8 @@
 #include "report/JvpKeywords.h"
 #include "report/PallasReport.h"
 #include "settings/DesktopOpen.h"
+#include "sheet/ShellState.h"
 #include "startup/JvpStartup.h"
-#include "startup/PallasGlobals.h"
 #include "ui/ModalRunner.h"
 #include "ui/QtNotifier.h"
 
@@ -40,7 +40,7 @@ appkit::ReportOptions JvpReportOptions(QWidget* parent) {
     options.grammar.underscoreInName = false;
     options.keywords = JvpKeywordText;
     options.commands = jvp_report::kJvpReportCommands;
-    options.offline = [] { return kv::pallas::Pallas().offlineMode != 0; };
+    options.offline = [] { return kv::appkit::Shell().offlineMode != 0; };
     options.commandAllowed = kv::pallas::ReportCommandAllowed;
     options.openWithDesktop = kv::devframework::OpenWithDesktop;
     options.chooseFile = appkit::QtFileChooser(parent);

@@ -16,7 +16,7 @@
 #include "setup/PallasSetupRun.h"
 #include "setup/SetupProgressDialog.h"
 #include "sheet/JvpSheet.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 
 namespace kv::jvp4000 {
 
@@ -36,16 +36,16 @@ void RunBox(const std::string& text) {
 }
 
 bool PrmPlugIn() {
-    return kv::pallas::Pallas().launch.connectionState == df::ConnPrmPlugIn;
+    return kv::appkit::Shell().launch.connectionState == df::ConnPrmPlugIn;
 }
 
 bool SoftMux() {
-    const auto& launch = kv::pallas::Pallas().launch;
+    const auto& launch = kv::appkit::Shell().launch;
     return launch.connectionState == df::ConnMux && launch.muxType == kSoftMux;
 }
 
 void SetBoundByte(const char* name, std::uint8_t value) {
-    auto& parameters = kv::pallas::Pallas().parameters;
+    auto& parameters = kv::appkit::Shell().parameters;
     if (void* address = parameters.Address(name); address != nullptr) {
         std::memcpy(address, &value, sizeof value);
     }

@@ -6,7 +6,7 @@
 #include "configure/CustomCurve.h"
 #include "device/CHartDevice.h"
 #include "kv/hartio/CmdCtrlBlock.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 
 namespace kv::jvp4000 {
 
@@ -30,7 +30,7 @@ bool JvpModePages::ConfigureModified() {
 }
 
 void JvpModePages::RestoreCurvePoints() {
-    if (kv::pallas::Pallas().offlineMode != 0) {
+    if (kv::appkit::Shell().offlineMode != 0) {
         kv::pallas::RestoreCurvePoints();
         return;
     }

@@ -25,8 +25,8 @@
 #include "setup/JvpSetupRun.h"
 #include "sheet/MainSheet.h"
 #include "sheet/PallasSheet.h"
+#include "sheet/ShellState.h"
 #include "startup/JvpStartup.h"
-#include "startup/PallasGlobals.h"
 #include "ui/ExceptionBoundary.h"
 #include "workers/HartCmdPasses.h"
 
@@ -183,7 +183,7 @@ void JvpPages::BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) {
 
 std::optional<bool> JvpPages::LoadStartDataFile() {
     // Only a start that names its file loads one; an offline start without opens empty.
-    if (kv::pallas::Pallas().launch.offlineFileName.empty()) {
+    if (kv::appkit::Shell().launch.offlineFileName.empty()) {
         return std::nullopt;
     }
     return LoadDeviceDataFile(true, JvpDataFileUiHooks(nullptr)) == 1;
@@ -224,7 +224,7 @@ kv::pallas::ModeChangeHooks JvpPages::ModeHooks() {
                                       QApplication::activeWindow());
     };
     hooks.deviceMode = &kv::pallas::DeviceModeVariable;
-    hooks.userLevel = kv::pallas::Pallas().launch.userLevel;
+    hooks.userLevel = kv::appkit::Shell().launch.userLevel;
     return hooks;
 }
 
@@ -243,7 +243,7 @@ int JvpPages::HelpTopic(kv::ui::PropertyPage* active) {
 
 std::unique_ptr<kv::appkit::MainSheet> CreateJvpSheet(JvpPages& pages,
                                                       std::function<void(int topic)> showHelp) {
-    kv::pallas::PallasGlobals& g = kv::pallas::Pallas();
+    kv::appkit::ShellState& g = kv::appkit::Shell();
     if (g.offlineMode != 0 &&
         !LoadOfflineStartFile([&pages] { return pages.LoadStartDataFile(); })) {
         g.startAbandoned = true;

@@ -3,7 +3,7 @@
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/platform/Clock.h"
 #include "settings/ProductSettings.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 
 namespace kv::jvp4000 {
 

@@ -371,7 +371,7 @@ TEST_F(JvpConfigureFieldsTest, TheWriteRunsInOrderAndSendsThePollingAddressOnlyW
         EXPECT_EQ(Commands(), want);
         EXPECT_EQ(FirstBytesOf(171), (std::vector<int>{210, 177, 179}));
         EXPECT_EQ(units, (std::vector<std::pair<int, double>>{{6, 0.004}}));
-        EXPECT_EQ(kv::pallas::Pallas().launch.pollingAddress, c.address);
+        EXPECT_EQ(kv::appkit::Shell().launch.pollingAddress, c.address);
         EXPECT_FALSE(m_fields.Modified());
     }
     EXPECT_TRUE(m_notifier.Boxes().empty());

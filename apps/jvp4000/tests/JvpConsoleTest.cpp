@@ -90,7 +90,7 @@ class JvpConsoleWireTest : public JvpConsoleTest, public ::testing::WithParamInt
 TEST_P(JvpConsoleWireTest, SendsWhatTheLineNamesAfterItsChecks) {
     const WireCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartJvp(false));
-    kv::pallas::Pallas().launch.userLevel = c.level;
+    kv::appkit::Shell().launch.userLevel = c.level;
     SetConsoleVar("Write Protect Code", c.protect ? "1" : "0");
     m_prompts.text = c.text;
     m_prompts.number = c.number;
@@ -239,10 +239,10 @@ TEST_F(JvpConsoleTest, TheIdentityShiftsTheHardwareRevisionAgainBehindMultiplexe
     };
 
     EXPECT_EQ(hardwareLine(JvpConsoleResponse(0, block)), "Hardware Revision = 25");
-    kv::pallas::Pallas().launch.connectionState = kv::devframework::ConnMux;
-    kv::pallas::Pallas().launch.muxType = 5;
+    kv::appkit::Shell().launch.connectionState = kv::devframework::ConnMux;
+    kv::appkit::Shell().launch.muxType = 5;
     EXPECT_EQ(hardwareLine(JvpConsoleResponse(0, block)), "Hardware Revision = 3");
-    kv::pallas::Pallas().launch.muxType = 4;
+    kv::appkit::Shell().launch.muxType = 4;
     EXPECT_EQ(hardwareLine(JvpConsoleResponse(0, block)), "Hardware Revision = 25");
 }
 

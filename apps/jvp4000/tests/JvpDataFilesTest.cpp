@@ -95,7 +95,7 @@ protected:
         Variable(name)->SetInitialized(true);
     }
     static std::uint8_t Byte(const char* name) { return Variable(name)->Value(std::uint8_t{}); }
-    static CurveBytes& Curve() { return kv::pallas::Pallas().boundValues.Custom; }
+    static CurveBytes& Curve() { return kv::appkit::Shell().boundValues.Custom; }
 
     std::string m_path;
     int m_choices = 0;
@@ -286,8 +286,8 @@ TEST_F(JvpDataFilesTest, AnOfflineStartLoadsTheNamedFileWithoutADialog) {
     ASSERT_EQ(SaveDeviceDataFile(m_hooks), 1);
     m_choices = 0;
     Curve() = CurveOf({}, 0);
-    kv::pallas::Pallas().offlineMode = 1;
-    kv::pallas::Pallas().launch.offlineFileName = m_path;
+    kv::appkit::Shell().offlineMode = 1;
+    kv::appkit::Shell().launch.offlineFileName = m_path;
 
     EXPECT_EQ(LoadDeviceDataFile(true, m_hooks), 1);
 

@@ -17,8 +17,8 @@
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Notifier.h"
+#include "sheet/ShellState.h"
 #include "startup/JvpStartup.h"
-#include "startup/PallasGlobals.h"
 
 namespace kv::jvp4000::jvp_firmware_test {
 namespace {
@@ -38,7 +38,7 @@ struct FirmwareReply {
 class JvpFirmwareInfoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kv::pallas::ResetPallas();
+        kv::appkit::ResetShell();
         ASSERT_NO_FATAL_FAILURE(test::LoadOfflineJvpDevice());
         JvpVariable("DeviceID")->SetValue(std::uint32_t{1234567});
         SetJvpByte("HWRev", 0x48);
@@ -110,8 +110,8 @@ TEST_F(JvpFirmwareInfoTest, TheVersionShowsTheHardwareRevisionAsTheConnectionRep
     };
     for (const JvpVersionCase& c : cases) {
         SCOPED_TRACE(c.name);
-        kv::pallas::Pallas().launch.connectionState = c.state;
-        kv::pallas::Pallas().launch.muxType = c.muxType;
+        kv::appkit::Shell().launch.connectionState = c.state;
+        kv::appkit::Shell().launch.muxType = c.muxType;
         EXPECT_EQ(Read().version, c.version);
     }
 }

@@ -22,8 +22,8 @@
 #include "kv/rc/ProgramTexts.h"
 #include "maintenance/PositionerProcedures.h"
 #include "settings/ApplicationRegistry.h"
+#include "sheet/ShellState.h"
 #include "startup/JvpStartup.h"
-#include "startup/PallasGlobals.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::jvp4000::test {
@@ -37,8 +37,8 @@ protected:
         if (kv::rc::ProgramTexts() == nullptr) {
             ASSERT_TRUE(kv::rc::LoadProgramTexts("jvptmr", error)) << error;
         }
-        kv::pallas::ResetPallas();
-        kv::pallas::PallasGlobals& g = kv::pallas::Pallas();
+        kv::appkit::ResetShell();
+        kv::appkit::ShellState& g = kv::appkit::Shell();
         kv::devframework::RegisterApplication({"JVP4000", kJvpTitle, &g.frameworkGlobals,
                                                &g.boundValues, CKvLogging::Instance()});
         g.launch.connectionState = kv::devframework::ConnModem;

@@ -159,10 +159,10 @@ TEST_F(JvpReportTest, ReadsTheSixCommandsInOrderWithTheGate) {
 }
 
 TEST_F(JvpReportTest, TheProgramsOfflineStateSendsNothing) {
-    kv::pallas::Pallas().offlineMode = 1;
+    kv::appkit::Shell().offlineMode = 1;
     ReadJvpReportData();
     EXPECT_TRUE(DistinctCommands().empty());
-    kv::pallas::Pallas().offlineMode = 0;
+    kv::appkit::Shell().offlineMode = 0;
 }
 
 TEST_F(JvpReportTest, ALineFaultIsShownOnceAndTheReadsGoOn) {
@@ -418,7 +418,7 @@ TEST_F(JvpReportTest, TheHardwareRevisionFollowsTheMultiplexerType) {
     };
     ReadJvpReportData();
     Var("HWRev").Update("40");  // 0x28: revision 5, signalling code 0
-    auto& launch = kv::pallas::Pallas().launch;
+    auto& launch = kv::appkit::Shell().launch;
     for (const RevisionCase& c : cases) {
         SCOPED_TRACE(c.name);
         launch.connectionState = c.connectionState;

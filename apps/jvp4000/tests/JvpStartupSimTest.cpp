@@ -17,7 +17,7 @@
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/platform/ProfileFile.h"
 #include "settings/ProductSettings.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 
 namespace kv::jvp4000::jvp_startup_sim_test {
 namespace {
@@ -88,8 +88,8 @@ TEST_P(JvpStartupSimTest, ConnectsChecksTheIdentityLoadsTheMapAndReadsTheFirmwar
         EXPECT_EQ(m_startup.sheets, 1);
         EXPECT_EQ(mfgId, 101);
         EXPECT_EQ(deviceType, 204);
-        EXPECT_EQ(kv::pallas::Pallas().sheetTitle, "Orlent JVp4000 - ");
-        EXPECT_EQ(kv::pallas::Pallas().offlineMode, 0);
+        EXPECT_EQ(kv::appkit::Shell().sheetTitle, "Orlent JVp4000 - ");
+        EXPECT_EQ(kv::appkit::Shell().offlineMode, 0);
         EXPECT_FALSE(firmware.deviceId.empty());
         EXPECT_EQ(firmware.version.substr(0, 2), "9.");
         EXPECT_EQ(firmware.checksum, "48879");

@@ -19,12 +19,12 @@
 #include "kv/platform/TestClocks.h"
 #include "settings/ApplicationRegistry.h"
 #include "settings/ProductSettings.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 
 namespace kv::jvp4000::jvp_startup_test {
 namespace {
 
-using kv::pallas::Pallas;
+using kv::appkit::Shell;
 
 // The start-up against the recording server; it notes the device object as the server's set-up
 // found it.
@@ -65,9 +65,9 @@ TEST_F(JvpStartupTest, WithoutSwitchesItStartsOfflineWithTheMapOfTheJvp4000) {
     EXPECT_EQ(Run(""), 0);
     EXPECT_EQ(m_startup.sheets, 1);
     EXPECT_TRUE(mapLoaded);
-    EXPECT_EQ(Pallas().offlineMode, 1);
-    EXPECT_EQ(Pallas().deviceName, "JVp4000");
-    EXPECT_EQ(Pallas().sheetTitle, "Orlent JVp4000 - Offline  ");
+    EXPECT_EQ(Shell().offlineMode, 1);
+    EXPECT_EQ(Shell().deviceName, "JVp4000");
+    EXPECT_EQ(Shell().sheetTitle, "Orlent JVp4000 - Offline  ");
     EXPECT_TRUE(BoxTexts().empty());
     EXPECT_EQ(kv::appkit::g_hartLock, nullptr) << "the program takes no application lock";
     const kv::devframework::ApplicationInfo& application =
@@ -108,8 +108,8 @@ TEST_F(JvpStartupTest, EachConnectionStateOpensItsTransportWithTheProgramsRetrie
             m_recording->Release();  // the reference the PRM host keeps
         }
         EXPECT_EQ(CallsOf("SetRetryCount"), c.retryCounts);
-        EXPECT_EQ(Pallas().sheetTitle, c.title);
-        EXPECT_EQ(Pallas().offlineMode, 0);
+        EXPECT_EQ(Shell().sheetTitle, c.title);
+        EXPECT_EQ(Shell().offlineMode, 0);
     }
 }
 
@@ -147,8 +147,8 @@ TEST_F(JvpStartupTest, TheLiveTuningKeysAreNotRead) {
     WriteSetting("JVP2XR", "Live Tuning", "ON");
     WriteSetting("JVP2XR", "Max Change", "55");
     Run("");
-    EXPECT_FALSE(Pallas().settings.liveTuningOn);
-    EXPECT_EQ(Pallas().settings.liveTuningMaxChange, kv::pallas::kDefaultMaxChange);
+    EXPECT_FALSE(Shell().settings.liveTuningOn);
+    EXPECT_EQ(Shell().settings.liveTuningMaxChange, kv::pallas::kDefaultMaxChange);
 }
 
 struct JvpInstanceCase {

@@ -94,7 +94,7 @@ TEST_F(JvpTrendTest, TheScaleMovesTheSetpointOnlyInManualOrSetup) {
     for (const ScaleCase& c : cases) {
         SCOPED_TRACE(c.name);
         SetTrendVar("Device Mode", c.mode);
-        kv::pallas::Pallas().launch.userLevel = c.level;
+        kv::appkit::Shell().launch.userLevel = c.level;
         ClearWire();
         const std::size_t boxes = m_notifier.Boxes().size();
 
@@ -160,7 +160,7 @@ TEST_F(JvpTrendTest, TheScaleIsMovableInManualOrInSetupWithoutASubmode) {
         SCOPED_TRACE(c.name);
         SetTrendVar("Device Mode", c.mode);
         SetTrendVar("Device Submode", c.submode);
-        kv::pallas::Pallas().launch.userLevel = c.level;
+        kv::appkit::Shell().launch.userLevel = c.level;
         EXPECT_EQ(TrendSetpointEnabled(), c.enabled);
     }
 }
@@ -199,7 +199,7 @@ TEST_F(JvpTrendTest, ThePressureChannelsFollowTheSensorsAndTheUnit) {
     for (const PressureLookCase& c : cases) {
         SCOPED_TRACE(c.name);
         SetTrendOptions(c.sensors, c.single);
-        kv::pallas::Pallas().deviceRevisionCode = c.firmware;
+        kv::appkit::Shell().deviceRevisionCode = c.firmware;
         kv::appkit::TrendSetup setup = JvpTrendSetup();
 
         EXPECT_EQ(TrendPressureAvailable(3), c.available1);

@@ -64,9 +64,9 @@ TEST_F(MonitorModelTest, TheStartSendsItsReadsInOrderWithThePauseAfter253) {
         return kv::devframework::FindDeviceVariable(name, true)->Value(std::uint8_t{});
     };
     EXPECT_EQ(
-        kv::pallas::Pallas().deviceRevisionCode,
+        kv::appkit::Shell().deviceRevisionCode,
         static_cast<std::uint16_t>(byte("HWRev") * 10000 + byte("TxRev") * 100 + byte("SWRev")));
-    EXPECT_FALSE(kv::pallas::Pallas().startAbandoned);
+    EXPECT_FALSE(kv::appkit::Shell().startAbandoned);
 }
 
 TEST_F(MonitorModelTest, AnOfflineStartShowsManualWithoutTraffic) {
@@ -90,7 +90,7 @@ TEST_F(MonitorModelTest, AnotherDeviceEndsTheStartWithItsText) {
 
     ASSERT_EQ(m_notifier.Boxes().size(), 1U);
     EXPECT_EQ(m_notifier.Boxes()[0].text, std::string(kv::rc::ProgramText("sHC401")));
-    EXPECT_TRUE(kv::pallas::Pallas().startAbandoned);
+    EXPECT_TRUE(kv::appkit::Shell().startAbandoned);
     EXPECT_EQ(m_view.calls, std::vector<std::string>{"EndSheet"});
     EXPECT_TRUE(m_view.timers.empty());
 }
@@ -190,7 +190,7 @@ class MonitorLostTest : public MonitorModelTest, public ::testing::WithParamInte
 TEST_P(MonitorLostTest, TimeoutsPastTheLimitShowNoCommunication) {
     const LostCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartJvp(false));
-    kv::pallas::Pallas().launch.connectionState = c.connectionState;
+    kv::appkit::Shell().launch.connectionState = c.connectionState;
     MonitorModel model(m_view);
     ASSERT_EQ(model.Synchronize(), 0);
     m_line.ScriptFaults(0, std::vector<kv::hartsim::Fault>(

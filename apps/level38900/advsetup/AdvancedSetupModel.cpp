@@ -20,7 +20,7 @@
 #include "maintenance/DeviceValues.h"
 #include "monitor/LevelModeCheck.h"
 #include "monitor/LevelValues.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 #include "ui/WaitCursor.h"
 
 namespace kv::level38900 {
@@ -119,7 +119,7 @@ std::string AsUnitName() {
 }
 
 std::uint16_t AsFirmware() { return LevelState().firmwareVersion; }
-bool AsOffline() { return kv::pallas::Pallas().offlineMode != 0; }
+bool AsOffline() { return kv::appkit::Shell().offlineMode != 0; }
 int AsBox(std::string_view text, unsigned type) { return LevelMessageBox(std::string(text), type); }
 std::string AsProgramText(const char* name) { return std::string(kv::rc::ProgramText(name)); }
 

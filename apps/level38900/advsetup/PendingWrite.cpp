@@ -2,7 +2,7 @@
 
 #include "advsetup/AdvancedSetupTables.h"
 #include "device/CHartDevice.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 
 namespace kv::level38900 {
 
@@ -45,7 +45,7 @@ public:
     void Run(CmdCtrlBlock* block, const LevelAlarmTable& alarms) const override {
         CHartDevice* device = CHartDevice::GetInstance(true);
         device->SendHartCmd(kPwCmdWriteRange, block, kPwNoSub);
-        if (kv::pallas::Pallas().offlineMode != 0) {
+        if (kv::appkit::Shell().offlineMode != 0) {
             return;
         }
         for (std::size_t i = 0; i < alarms.size(); ++i) {

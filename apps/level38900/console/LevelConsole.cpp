@@ -16,7 +16,7 @@
 #include "kv/rc/ProgramTexts.h"
 #include "monitor/LevelValues.h"
 #include "settings/FrameworkLog.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 
 namespace kv::level38900 {
 
@@ -306,7 +306,7 @@ int WriteConsoleCommand(int command, const LevelConsoleHooks& hooks) {
         command != kCmdWriteAssembly) {
         return kv::appkit::kConsoleSend;
     }
-    if (kv::pallas::Pallas().launch.userLevel < kWriteLevel) {
+    if (kv::appkit::Shell().launch.userLevel < kWriteLevel) {
         return Refuse(Rc("sGen1"), MB_ICONERROR);
     }
     if (static_cast<unsigned char>(Variable("Write Protect Code")) != 0) {

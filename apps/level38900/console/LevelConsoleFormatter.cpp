@@ -16,7 +16,7 @@
 #include "sheet/LevelPageHooks.h"
 #include "sheet/LevelPages.h"
 #include "sheet/LevelSheet.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 
 namespace kv::level38900 {
 
@@ -271,7 +271,7 @@ struct ArgValue {
 };
 
 ArgValue Evaluate(const FormatArg& arg, int command, int subCommand) {
-    const auto& launch = kv::pallas::Pallas().launch;
+    const auto& launch = kv::appkit::Shell().launch;
     switch (arg.kind) {
         case Arg::Text:
             return {Variable(arg.name).AsString(nullptr)};

@@ -20,7 +20,7 @@
 #include "monitor/LevelMonitorModel.h"
 #include "monitor/LevelValues.h"
 #include "settings/FrameworkLog.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 #include "ui/WaitCursor.h"
 
 namespace kv::level38900 {

@@ -15,7 +15,7 @@
 #include "maintenance/DeviceValues.h"
 #include "monitor/LevelValues.h"
 #include "settings/FrameworkLog.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 #include "ui/WaitCursor.h"
 
 namespace kv::level38900 {
@@ -41,7 +41,7 @@ std::string LevelDataText(const char* symbol) {
 }
 
 bool Offline() {
-    return kv::pallas::Pallas().offlineMode != 0;
+    return kv::appkit::Shell().offlineMode != 0;
 }
 
 CHartVariableMap& DeviceVariables() {

@@ -28,8 +28,8 @@
 #include "procedure/CL1RunningProcedureDlg.h"
 #include "sheet/LevelPages.h"
 #include "sheet/LevelSheet.h"
+#include "sheet/ShellState.h"
 #include "startup/LevelStartup.h"
-#include "startup/PallasGlobals.h"
 #include "ui/ColorRef.h"
 #include "ui/ExceptionBoundary.h"
 #include "ui/IndicatorLamp.h"
@@ -428,7 +428,7 @@ std::optional<int> CL1Diag::AskServiceInterval(int presetDays) {
 bool CL1Diag::RunSweep(float start, float end, float increment) {
     kv::appkit::RunningProcedureOptions options;
     options.boxCaption = kLevelTitle;
-    const auto& launch = kv::pallas::Pallas().launch;
+    const auto& launch = kv::appkit::Shell().launch;
     options.softMux =
         launch.connectionState == kSoftMuxConnection && launch.muxType == kSoftMuxType;
     kv::appkit::CL1RunningProcedureDlg dialog(this, options);

@@ -21,7 +21,7 @@
 #include "kv/rc/ProgramTexts.h"
 #include "maintenance/DeviceValues.h"
 #include "monitor/LevelValues.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 #include "ui/WaitCursor.h"
 
 namespace kv::level38900 {
@@ -337,7 +337,7 @@ bool TransmitterDiagModel::TakeSweepParameters(const std::string& start, const s
 }
 
 std::string TransmitterDiagModel::GraphTitle() const {
-    return kv::pallas::Pallas().offlineMode != 0 ? m_fileTag : m_deviceTag;
+    return kv::appkit::Shell().offlineMode != 0 ? m_fileTag : m_deviceTag;
 }
 
 bool TransmitterDiagModel::LoadSweepRecord() {
@@ -363,7 +363,7 @@ void TransmitterDiagModel::OnAoSweep(const std::string& start, const std::string
         return;
     }
     m_deviceTag = kv::appkit::diag_text::TrimRight(VariableText("Tag"));
-    if (kv::pallas::Pallas().offlineMode != 0) {
+    if (kv::appkit::Shell().offlineMode != 0) {
         if (!LoadSweepRecord()) {
             return;
         }

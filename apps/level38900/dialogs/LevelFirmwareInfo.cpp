@@ -9,7 +9,7 @@
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/KvComError.h"
 #include "settings/FrameworkLog.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::level38900 {
@@ -96,7 +96,7 @@ LevelFirmwareFields ReadLevelFirmwareInfo(const LevelFirmwareSends& sends) {
             CmdCtrlBlock block(true, 1, 1);
             CHartDevice::GetInstance(true)->SendHartCmd(0, &block);
         }
-        const kv::pallas::PallasGlobals& g = kv::pallas::Pallas();
+        const kv::appkit::ShellState& g = kv::appkit::Shell();
         fields.version =
             LevelVersionText(FirmwareByteOf("HWRev"), FirmwareByteOf("TxRev"),
                              FirmwareByteOf("SWRev"), g.launch.connectionState, g.launch.muxType);

@@ -17,7 +17,7 @@
 #include "monitor/LevelMonitorModel.h"
 #include "monitor/LevelValues.h"
 #include "settings/FrameworkLog.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 #include "ui/WaitCursor.h"
 
 namespace kv::level38900 {
@@ -56,7 +56,7 @@ int LevelModeTracker<Host>::Check(int status, int rspWord) {
         return 1;
     }
     const PollJudgement judgement =
-        JudgePollCycle(status, rspWord, kv::pallas::Pallas().launch.connectionState, m_lostCount);
+        JudgePollCycle(status, rspWord, kv::appkit::Shell().launch.connectionState, m_lostCount);
     m_lostCount = judgement.count;
     if (judgement.declareLost) {
         Show(kModeCommLost);

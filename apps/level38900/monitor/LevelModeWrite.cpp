@@ -10,7 +10,7 @@
 #include "maintenance/DeviceValues.h"
 #include "mode/LevelPassword.h"
 #include "monitor/LevelValues.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 
 namespace kv::level38900 {
 
@@ -74,7 +74,7 @@ bool WriteLevelTrackingSetpoint() {
 
 void ShowLevelModeChangeFailure(bool general, int status, int rspWord, int command) {
     namespace df = kv::devframework;
-    const int state = kv::pallas::Pallas().launch.connectionState;
+    const int state = kv::appkit::Shell().launch.connectionState;
     const bool outside = state == df::ConnAmsSnapOn || state == df::ConnMux ||
                          state == df::ConnPrmPlugIn || state == df::ConnHartServer;
     LevelMessageBox(general && outside

@@ -5,13 +5,13 @@
 #include <optional>
 
 #include "device/CHartDevice.h"
+#include "helpers/UnitsCode.h"
 #include "io/CHartIoLinkBase.h"
 #include "io/ProcessHartIO.h"
-#include "kv/hartio/IKVHartIO.h"
-#include "helpers/UnitsCode.h"
 #include "kv/hartcmds/support/CKvHartException.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/hartio/IKVHartIO.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "maintenance/DeviceValues.h"
@@ -20,7 +20,7 @@
 #include "monitor/LevelModeWrite.h"
 #include "monitor/LevelValues.h"
 #include "settings/FrameworkLog.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 
 namespace kv::level38900 {
 
@@ -126,7 +126,7 @@ constexpr ReadStep kDeviceStateReads[] = {
 };
 
 bool MonitorOffline() {
-    return kv::pallas::Pallas().offlineMode != 0;
+    return kv::appkit::Shell().offlineMode != 0;
 }
 
 bool FactoryOption(unsigned bit) {

@@ -8,7 +8,7 @@
 #include "kv/platform/Notifier.h"
 #include "maintenance/DeviceValues.h"
 #include "settings/ApplicationRegistry.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 
 namespace kv::level38900 {
 
@@ -34,7 +34,7 @@ std::uint16_t LevelFirmwareNumber(std::uint8_t hwRev, std::uint8_t txRev, std::u
 }
 
 std::uint16_t ReadLevelFirmwareNumber() {
-    const kv::devframework::LaunchParameters& launch = kv::pallas::Pallas().launch;
+    const kv::devframework::LaunchParameters& launch = kv::appkit::Shell().launch;
     using kv::pallas::DeviceByte;
     return LevelFirmwareNumber(DeviceByte("HWRev"), DeviceByte("TxRev"), DeviceByte("SWRev"),
                                launch.connectionState, launch.muxType);
@@ -54,7 +54,7 @@ void StoreLevelByte(const char* name, std::uint8_t value) {
 void StoreLevelPollingAddress() {
     if (CKvHartVariable* polling = kv::pallas::DeviceValue("PollingAddress"); polling != nullptr) {
         char text[8];
-        std::snprintf(text, sizeof text, "%d", kv::pallas::Pallas().launch.pollingAddress);
+        std::snprintf(text, sizeof text, "%d", kv::appkit::Shell().launch.pollingAddress);
         polling->UpdateAt(0, text);
         polling->SetInitialized(true);
     }

@@ -20,7 +20,7 @@
 #include "monitor/LevelValues.h"
 #include "settings/FrameworkLog.h"
 #include "sheet/LevelSheet.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 
 namespace kv::level38900 {
 
@@ -127,7 +127,7 @@ std::string Number(long long value) {
 }
 
 std::uint8_t HardwareRevision() {
-    const auto& launch = kv::pallas::Pallas().launch;
+    const auto& launch = kv::appkit::Shell().launch;
     return static_cast<std::uint8_t>(kv::devframework::DisplayedHardwareRevision(
         Byte("HWRev"), launch.connectionState, launch.muxType));
 }

@@ -13,7 +13,7 @@
 #include "sheet/LevelPages.h"
 #include "sheet/LevelSheet.h"
 #include "sheet/LevelSheetLink.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 #include "startup/PallasProgram.h"
 #include "status/CL1Faults.h"
 #include "trend/LevelTrendPage.h"
@@ -47,7 +47,7 @@ void LevelProgram::RunSheet() {
     pages.Install(LevelPage::Status, new CL1Faults(LevelStatusSheet(link, *monitor)));
     kv::appkit::SheetOptions options = LevelSheetOptions();
     options.confirmExit = [&link] { return link.ConfirmExit(); };
-    LevelSheet sheet(kv::pallas::Pallas().sheetTitle, pages, link, std::move(options));
+    LevelSheet sheet(kv::appkit::Shell().sheetTitle, pages, link, std::move(options));
     link.Attach(sheet, monitor->Model());
     pages.Install(LevelPage::ControllerMonitor,
                   new ControllerMonitorPage(
@@ -65,7 +65,7 @@ void LevelProgram::RunSheet() {
     InstallLevelCheckPage(pages);
     InstallLevelDiagnosticsPage(pages);
     if (sheet.OfflineLoadFailed()) {
-        kv::pallas::Pallas().startAbandoned = true;
+        kv::appkit::Shell().startAbandoned = true;
         return;
     }
     sheet.SetControllerFlag(ControllerFlag());

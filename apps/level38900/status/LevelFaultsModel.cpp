@@ -11,7 +11,7 @@
 #include "maintenance/DeviceValues.h"
 #include "mode/LevelPassword.h"
 #include "monitor/LevelValues.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 
 namespace kv::level38900 {
 
@@ -33,7 +33,7 @@ FaultBits ReadFaultBits(const char* name) {
 }
 
 bool FirstFirmware() {
-    const kv::devframework::LaunchParameters& launch = kv::pallas::Pallas().launch;
+    const kv::devframework::LaunchParameters& launch = kv::appkit::Shell().launch;
     using kv::pallas::DeviceByte;
     return kv::devframework::DisplayedHardwareRevision(DeviceByte("HWRev"),
                                                        launch.connectionState,
@@ -42,7 +42,7 @@ bool FirstFirmware() {
 }
 
 bool FaultsOffline() {
-    return kv::pallas::Pallas().offlineMode != 0;
+    return kv::appkit::Shell().offlineMode != 0;
 }
 
 void ShowStatusText(const CmdCtrlBlock& block) {

@@ -70,7 +70,7 @@ protected:
         m_line.EditDevice(0, [this, mode](kv::hartsim::SimDevice&) { m_level->SetModeLocally(mode); });
         CmdCtrlBlock block(true, 1, 0);
         CHartDevice::GetInstance(true)->SendHartCmd(249, &block, -1);
-        kv::pallas::Pallas().offlineMode = offlineFlag ? 1 : 0;
+        kv::appkit::Shell().offlineMode = offlineFlag ? 1 : 0;
         m_host.controllerFlag = options.controller ? 1 : 0;
         ASSERT_TRUE(m_model.ReadAllFromDevice()) << ::testing::PrintToString(BoxTexts());
         m_model.OnInitDialog(false);
@@ -79,7 +79,7 @@ protected:
         ClearWire();
     }
     void TearDown() override {
-        kv::pallas::Pallas().offlineMode = 0;
+        kv::appkit::Shell().offlineMode = 0;
         test::LevelLineTest::TearDown();
     }
     void SetAlarm(std::size_t alarm, bool enabled, const char* threshold) {
@@ -743,7 +743,7 @@ class AdvancedSetupRangeWriteTest : public AdvancedSetupModelTest,
 TEST_P(AdvancedSetupRangeWriteTest, ReadsTheDisabledAlarmsBackOnlyOnline) {
     const bool offline = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartPage());
-    kv::pallas::Pallas().offlineMode = offline ? 1 : 0;
+    kv::appkit::Shell().offlineMode = offline ? 1 : 0;
     m_model.SetText(AdvEntry::Upper, "16");
     m_model.OnApply();
     const AdvWire wire = Requests();

@@ -240,7 +240,7 @@ TEST_F(LevelConsoleTest, WriteChecksRefuseBeforeTheDialog) {
     ConsoleOutputText() = "kept";
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(c.item);
-        kv::pallas::Pallas().launch.userLevel = c.userLevel;
+        kv::appkit::Shell().launch.userLevel = c.userLevel;
         SetLevelByte("Write Protect Code", c.writeProtect);
         const std::size_t boxes = m_notifier.Boxes().size();
         EXPECT_EQ(Run(c.item), std::optional<std::string>(c.cancelled));

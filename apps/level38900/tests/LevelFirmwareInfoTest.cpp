@@ -12,8 +12,8 @@
 #include "io/CHartIoLink.h"
 #include "kv/hartcmds/support/CKvHartException.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "sheet/ShellState.h"
 #include "startup/LevelStartup.h"
-#include "startup/PallasGlobals.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::level38900::level_firmware_info_test {
@@ -55,7 +55,7 @@ protected:
         device->SetIoLink(new CHartIoLink());
         device->SetOffline(true);
         EXPECT_EQ(device->LoadCmdMapFor(kLevelMfgId, kLevelDeviceType, 0, true), 0);
-        kv::pallas::ResetPallas();
+        kv::appkit::ResetShell();
     }
     ~LevelFirmwareReadTest() override { CHartDevice::DestroyInstance(); }
 
@@ -81,8 +81,8 @@ TEST_F(LevelFirmwareReadTest, TheFieldsComeFromTheVariablesTheReadsFill) {
         SetLevelBytes("TxRev", {1});
         SetLevelBytes("SWRev", {4});
     };
-    kv::pallas::Pallas().launch.connectionState = 2;
-    kv::pallas::Pallas().launch.muxType = 3;
+    kv::appkit::Shell().launch.connectionState = 2;
+    kv::appkit::Shell().launch.muxType = 3;
     const LevelFirmwareFields fields = ReadLevelFirmwareInfo(sends);
     EXPECT_EQ(identityReads, 1);
     EXPECT_EQ(fields.nvmVersion, "MV  4660");

@@ -30,8 +30,8 @@
 #include "monitor/LevelMonitorModel.h"
 #include "monitor/LevelValues.h"
 #include "settings/ApplicationRegistry.h"
+#include "sheet/ShellState.h"
 #include "startup/LevelStartup.h"
-#include "startup/PallasGlobals.h"
 
 namespace kv::level38900::test {
 
@@ -120,9 +120,9 @@ protected:
         if (kv::rc::ProgramTexts() == nullptr || kv::rc::ProgramText("sLevModeNames").empty()) {
             ASSERT_TRUE(kv::rc::LoadProgramTexts("38900", error)) << error;
         }
-        kv::pallas::ResetPallas();
+        kv::appkit::ResetShell();
         ResetLevelState();
-        kv::pallas::PallasGlobals& g = kv::pallas::Pallas();
+        kv::appkit::ShellState& g = kv::appkit::Shell();
         kv::devframework::RegisterApplication({kLevelSection, kLevelTitle, &g.frameworkGlobals,
                                                &g.boundValues, CKvLogging::Instance()});
         g.launch.connectionState = kv::devframework::ConnModem;

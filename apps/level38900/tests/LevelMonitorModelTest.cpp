@@ -177,9 +177,9 @@ TEST_F(LevelMonitorModelTest, FirmwareNumberFromTheIdentityAndTheConnection) {
     options.firmware = 10103;
     ASSERT_NO_FATAL_FAILURE(Start(options));
     EXPECT_EQ(LevelState().firmwareVersion, 10103);
-    kv::pallas::Pallas().launch.connectionState = kv::devframework::ConnMux;
+    kv::appkit::Shell().launch.connectionState = kv::devframework::ConnMux;
     for (const int muxType : {3, 5}) {
-        kv::pallas::Pallas().launch.muxType = static_cast<std::uint8_t>(muxType);
+        kv::appkit::Shell().launch.muxType = static_cast<std::uint8_t>(muxType);
         EXPECT_EQ(ReadLevelFirmwareNumber(), 103);
     }
 }
@@ -474,7 +474,7 @@ TEST_P(LevelModeFailureTest, AFailedSetupChangeShowsTheTextOfTheConnection) {
     const FailureCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Start());
     LiveCycle(m_model);
-    kv::pallas::Pallas().launch.connectionState = c.state;
+    kv::appkit::Shell().launch.connectionState = c.state;
     const std::uint8_t deviceMode = kv::pallas::DeviceByte("Device Mode");
     LineGone(true);
     EXPECT_EQ(m_model.GoToSetupMode(), 0);

@@ -293,7 +293,7 @@ TEST_P(LevelKeywordValueTest, GivesTheRulesText) {
     }
     SetKeywordControllerSource([active = c.controller] { return active; });
     LevelState().firmwareVersion = c.firmware;
-    auto& launch = kv::pallas::Pallas().launch;
+    auto& launch = kv::appkit::Shell().launch;
     launch.connectionState = c.throughMux ? 2 : kv::devframework::ConnModem;
     launch.muxType = c.throughMux ? 3 : 0;
     EXPECT_EQ(KeywordValue(c.keyword), WithProgramTexts(c.expected));

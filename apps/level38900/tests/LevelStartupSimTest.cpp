@@ -33,7 +33,7 @@
 #include "monitor/LevelModeCheck.h"
 #include "monitor/LevelMonitorModel.h"
 #include "settings/ProductSettings.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 
 namespace kv::level38900::level_startup_sim_test {
 namespace {
@@ -155,8 +155,8 @@ TEST_P(LevelStartupSimTest, ConnectsChecksTheIdentityAndReadsTheControllerFuncti
         EXPECT_EQ(m_startup.mfgId, kLevelMfgId);
         EXPECT_EQ(m_startup.deviceType, kLevelDeviceType);
         EXPECT_EQ(m_startup.controllerFlag, c.controllerFlag);
-        EXPECT_EQ(kv::pallas::Pallas().sheetTitle, "Orlent 38900 - ");
-        EXPECT_EQ(kv::pallas::Pallas().offlineMode, 0);
+        EXPECT_EQ(kv::appkit::Shell().sheetTitle, "Orlent 38900 - ");
+        EXPECT_EQ(kv::appkit::Shell().offlineMode, 0);
     } else {
         EXPECT_EQ(result, 1);
         EXPECT_EQ(m_startup.sheets, 0);

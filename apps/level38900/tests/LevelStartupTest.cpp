@@ -17,12 +17,12 @@
 #include "kv/platform/SingleInstance.h"
 #include "settings/ApplicationRegistry.h"
 #include "settings/ProductSettings.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 
 namespace kv::level38900::level_startup_test {
 namespace {
 
-using kv::pallas::Pallas;
+using kv::appkit::Shell;
 
 class LevelStartupTest : public kv::appkit::test::RecordingStartupTest<
                              kv::appkit::test::RecordingStartup<LevelStartup>> {
@@ -55,8 +55,8 @@ TEST_F(LevelStartupTest, WithoutSwitchesItStartsOfflineWithTheMapOf38900) {
     EXPECT_EQ(Run(""), 0);
     EXPECT_EQ(m_startup.sheets, 1);
     EXPECT_TRUE(mapLoaded);
-    EXPECT_EQ(Pallas().offlineMode, 1);
-    EXPECT_EQ(Pallas().sheetTitle, "Orlent 38900 - Offline  ");
+    EXPECT_EQ(Shell().offlineMode, 1);
+    EXPECT_EQ(Shell().sheetTitle, "Orlent 38900 - Offline  ");
     EXPECT_TRUE(BoxTexts().empty());
     // The server knows no device of its own and binds none of its parameters.
     EXPECT_EQ(CallsOf("SetDeviceType"), std::vector<std::string>{"SetDeviceType(0, 1, 1, 1)"});
@@ -123,7 +123,7 @@ TEST_F(LevelStartupTest, EachConnectionStateOpensItsTransportWithTheProgramsRetr
         }
         EXPECT_EQ(CallsOf("SetRetryCount"), c.retryCounts);
         if (*c.title != '\0') {
-            EXPECT_EQ(Pallas().sheetTitle, c.title);
+            EXPECT_EQ(Shell().sheetTitle, c.title);
         }
     }
 }
@@ -140,13 +140,13 @@ TEST_F(LevelStartupTest, TheGatewayReadsCommand106BetweenItsTwoRoutingCommands) 
     EXPECT_NE(ip[0].find("10.0.0.1"), std::string::npos) << ip[0];
     EXPECT_EQ(CallsOf("SetWHCommand"),
               (std::vector<std::string>{"SetWHCommand(0)", "SetWHCommand(2)"}));
-    EXPECT_EQ(Pallas().sheetTitle, "Orlent 38900 - ");
+    EXPECT_EQ(Shell().sheetTitle, "Orlent 38900 - ");
 }
 
 TEST_F(LevelStartupTest, ThePrmPlugInNamesTheProgramAndKeepsTheServersRetries) {
     Run("/CT x /SV h /DI 65CC000001 /DP d -p000701200P");
     m_recording->Release();  // the reference the PRM host keeps
-    EXPECT_EQ(Pallas().sheetTitle, "Orlent 38900 -  PRM PLUG-IN Orlent ");
+    EXPECT_EQ(Shell().sheetTitle, "Orlent 38900 -  PRM PLUG-IN Orlent ");
     EXPECT_TRUE(CallsOf("SetRetryCount").empty());
     const std::vector<std::string> plugIn = CallsOf("InitPlugInPIA");
     ASSERT_EQ(plugIn.size(), 1U);
@@ -181,15 +181,15 @@ TEST_F(LevelStartupTest, TheSwitchesDecideTheConnectionState) {
         if (c.state == df::ConnPrmPlugIn) {
             m_recording->Release();  // the reference the PRM host keeps
         }
-        EXPECT_EQ(Pallas().launch.connectionState, c.state);
+        EXPECT_EQ(Shell().launch.connectionState, c.state);
         if (c.userLevel >= 0) {
-            EXPECT_EQ(Pallas().launch.userLevel, c.userLevel);
+            EXPECT_EQ(Shell().launch.userLevel, c.userLevel);
         }
         if (c.devicePath != nullptr) {
-            EXPECT_EQ(Pallas().launch.devicePath, c.devicePath);
+            EXPECT_EQ(Shell().launch.devicePath, c.devicePath);
         }
         const bool offline = c.state == df::ConnOffline || c.state == df::kNoConnectionState;
-        EXPECT_EQ(Pallas().offlineMode, offline ? 1 : 0);
+        EXPECT_EQ(Shell().offlineMode, offline ? 1 : 0);
     }
 }
 

@@ -20,10 +20,10 @@
 #include "configure/CWirelessPanel.h"
 #include "configure/ConfigurePanel.h"
 #include "configure/PallasIOConfigure.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 #include "status/StatusPageMenu.h"
-#include "ui/PropertySheet.h"
 #include "ui/ExceptionBoundary.h"
+#include "ui/PropertySheet.h"
 
 namespace kv::pallas {
 
@@ -130,7 +130,7 @@ CQ2Config::CQ2Config(std::function<ConfigureFrame()> frame)
     SetPanel(kTabAdapterInfo, adapterInfo, adapterInfo);
     adapterInfo->Model().onTagWritten = [this](const std::string& tag) {
         if (GetSheet() != nullptr) {
-            GetSheet()->setWindowTitle(QString::fromStdString(Pallas().sheetTitle + tag));
+            GetSheet()->setWindowTitle(QString::fromStdString(Shell().sheetTitle + tag));
         }
     };
     auto* time = new CTimePanel(m_stack);

@@ -16,7 +16,7 @@
 #include "kv/platform/Notifier.h"
 #include "settings/ApplicationRegistry.h"
 #include "startup/PallasCommon.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 #include "status/PageValues.h"
 #include "workers/HartCmdPasses.h"
 
@@ -201,7 +201,7 @@ EventFields EventModel::ShowFirstEvent() {
 }
 
 void EventModel::ReadSummaries() {
-    if (Pallas().offlineMode != 0) {
+    if (Shell().offlineMode != 0) {
         return;
     }
     SendShowingFailure([&](CmdCtrlBlock& block) {
@@ -218,7 +218,7 @@ void EventModel::ReadSummaries() {
 }
 
 bool EventModel::ReadSubDeviceTags(CmdCtrlBlock& block) {
-    const bool offline = Pallas().offlineMode != 0;
+    const bool offline = Shell().offlineMode != 0;
     const bool listed = RefreshSubDeviceList(
         block, m_frame, wait,
         offline ? std::nullopt : std::optional<std::chrono::milliseconds>(kEventPollWait));
@@ -306,7 +306,7 @@ bool EventModel::Apply(bool ask, int selected, const EventFields& fields) {
     m_frame.stopRefresh();
     SetConfigNumber("event_number", selected);
     StoreEvent(selected, fields);
-    if (Pallas().offlineMode != 0) {
+    if (Shell().offlineMode != 0) {
         return true;
     }
     const auto events = static_cast<int>(ConfigInteger("number_of_event_message_supported"));
@@ -332,7 +332,7 @@ EventStatus EventModel::ReadStatus() {
     const auto n = static_cast<int>(ConfigInteger("event_number"));
     // Offline there is no adapter to ask: the dialog shows what the variables hold, as the
     // panel's own read does.
-    const bool offline = Pallas().offlineMode != 0;
+    const bool offline = Shell().offlineMode != 0;
     if (!offline) {
         SendShowingFailure([&](CmdCtrlBlock& block) {
             CHartDevice* device = CHartDevice::GetInstance(true);

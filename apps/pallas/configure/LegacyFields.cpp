@@ -18,7 +18,7 @@
 #include "kv/platform/Clock.h"
 #include "kv/rc/ProgramTexts.h"
 #include "startup/PallasCommon.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 #include "status/BatteryModel.h"
 #include "status/PageValues.h"
 #include "workers/HartCmdPasses.h"
@@ -138,7 +138,7 @@ LegacyFields::LegacyFields(bool shown, LegacyRules rules) : m_shown(shown), m_ru
 LegacyFields::~LegacyFields() = default;
 
 void LegacyFields::EnableControls(bool enable) {
-    m_setupEnabled = enable && Pallas().launch.userLevel >= kMinUserLevel;
+    m_setupEnabled = enable && Shell().launch.userLevel >= kMinUserLevel;
 }
 
 bool LegacyFields::ControlEnabled(int id) const {
@@ -148,7 +148,7 @@ bool LegacyFields::ControlEnabled(int id) const {
     if (id == kLegacyApply) {
         return Modified();
     }
-    const int state = Pallas().launch.connectionState;
+    const int state = Shell().launch.connectionState;
     if ((state == kSnapOnState && (id == kBumplessBox || id == kBumplessSpeed || id == kPollingEdit)) ||
         (state == kPrmState && id == kPollingEdit)) {
         return false;
@@ -317,7 +317,7 @@ float LegacyFields::StoredTime1(float time1) const {
 float LegacyFields::StoredTime2(float time2) const {
     constexpr float kShortestTime2 = 20.0F;
     return time2 < kShortestTime2 ? kShortestTime2
-                                  : Pallas().parameters.Value<float>("PositionTime2");
+                                  : Shell().parameters.Value<float>("PositionTime2");
 }
 
 void LegacyFields::StoreTexts() {
@@ -426,7 +426,7 @@ bool LegacyFields::SendGroup(std::initializer_list<std::pair<int, int>> commands
 }
 
 void LegacyFields::SetServerPollingAddress(int address) {
-    Pallas().launch.pollingAddress = static_cast<std::uint8_t>(address);
+    Shell().launch.pollingAddress = static_cast<std::uint8_t>(address);
     if (auto server = kv::devframework::ProcessHartIO(); server) {
         server->SetPollingAddress(address);
     }
@@ -437,7 +437,7 @@ int LegacyFields::ComparedPollingAddress() const {
 }
 
 bool LegacyFields::SendsPollingAddress() const {
-    return Pallas().launch.connectionState != kSnapOnState;
+    return Shell().launch.connectionState != kSnapOnState;
 }
 
 int LegacyFields::WriteToDevice() {

@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "dialogs/CIOConfigDlg.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 #include "status/PageValues.h"
 
 namespace kv::pallas {
@@ -12,8 +12,8 @@ kv::appkit::IOOptionBits PallasIOOptionBits() {
     kv::appkit::IOOptionBits bits;
     bits.options0 = PageByteAt("OptionConfig", 0);
     bits.options1 = PageByteAt("OptionConfig", 1);
-    bits.retransmit = Pallas().parameters.Value<std::uint8_t>("OptionConfig");
-    bits.configFlags1 = Pallas().parameters.Value<std::uint8_t>("ConfigFlags1");
+    bits.retransmit = Shell().parameters.Value<std::uint8_t>("OptionConfig");
+    bits.configFlags1 = Shell().parameters.Value<std::uint8_t>("ConfigFlags1");
     return bits;
 }
 

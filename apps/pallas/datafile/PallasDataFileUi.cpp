@@ -7,12 +7,12 @@
 
 #include "configure/CQ2Config.h"
 #include "hart/HartLock.h"
-#include "overview/OverviewMenu.h"
 #include "nvm/CNvmProgressDlg.h"
+#include "overview/OverviewMenu.h"
 #include "overview/OverviewModel.h"
 #include "overview/OverviewPage.h"
 #include "sheet/SheetHost.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 #include "ui/ExceptionBoundary.h"
 #include "ui/IndicatorLamp.h"
 

@@ -22,8 +22,8 @@
 #include "settings/FrameworkLog.h"
 #include "sheet/PallasSheet.h"
 #include "startup/PallasCommon.h"
-#include "startup/PallasGlobals.h"
 #include "startup/PallasStartup.h"
+#include "startup/PallasState.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::pallas {
@@ -253,14 +253,14 @@ std::string RestoreFailureText(const RestoreSequence& sequence, const CKvHartExc
 }
 
 std::string StartFile(bool useStartFile) {
-    const df::LaunchParameters& launch = Pallas().launch;
+    const df::LaunchParameters& launch = Shell().launch;
     return useStartFile ? launch.offlineFileName : std::string();
 }
 
 }  // namespace
 
 int StartupRetryCount() {
-    return Pallas().launch.connectionState == df::ConnWirelessGateway ? kGatewayRetries
+    return Shell().launch.connectionState == df::ConnWirelessGateway ? kGatewayRetries
                                                                        : kLineRetries;
 }
 
@@ -315,7 +315,7 @@ std::string ChooseLoadPath(bool useStartFile, const kv::appkit::FileChooser& cho
     if (path.empty()) {
         return path;
     }
-    if (Pallas().offlineMode == 0) {
+    if (Shell().offlineMode == 0) {
         const int hwRev = kv::platform::GetPrivateProfileInt("TYPE", "HWRev", 0, path);
         const int txRev = kv::platform::GetPrivateProfileInt("TYPE", "TXRev", 0, path);
         if (hwRev != RequiredByte("HWRev") || txRev != RequiredByte("TxRev")) {
@@ -379,7 +379,7 @@ int LoadPallasData(bool useStartFile, const DataFileHooks& hooks, bool forRestor
         }
         kv::appkit::CDeviceBackup backup(VariableMap(), PallasBackupOptions(forRestore));
         backup.LoadFromFile(path, true);
-        Pallas().dataFileDeviceStatus = RequiredByte("DeviceStatus");
+        PallasOwnState().dataFileDeviceStatus = RequiredByte("DeviceStatus");
         return 1;
     } catch (CKvDbException& error) {
         ReportDataFileFailure(kLoadFailure, error);
@@ -414,7 +414,7 @@ void OnRestorePallasData(const DataFileHooks& hooks) {
     const std::string caption = hooks.statusText();
     hooks.setStatusText(kSyncStatusText);
     hooks.busyLamp(true);
-    if (Pallas().offlineMode == 0) {
+    if (Shell().offlineMode == 0) {
         RestorePallasData(hooks);
     }
     hooks.refreshPages();

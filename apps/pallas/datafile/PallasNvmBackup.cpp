@@ -17,8 +17,8 @@
 #include "server/DeviceBindings.h"
 #include "settings/ApplicationRegistry.h"
 #include "startup/PallasCommon.h"
-#include "startup/PallasGlobals.h"
 #include "startup/PallasStartup.h"
+#include "startup/PallasState.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::pallas {
@@ -34,7 +34,7 @@ constexpr int kShiftingMuxTypes[] = {3, 5};
 
 std::uint8_t HeaderRevisionByte(std::uint8_t kept) {
     auto bound = static_cast<std::uint8_t>(kept << kHwRevShift);
-    const PallasGlobals& g = Pallas();
+    const ShellState& g = Shell();
     const bool shifting = std::ranges::find(kShiftingMuxTypes, g.launch.muxType) !=
                           std::end(kShiftingMuxTypes);
     if (g.launch.connectionState == df::ConnMux && shifting) {
@@ -49,7 +49,7 @@ class MemoryTables {
 public:
     MemoryTables(IKVHartIO& server, std::uint8_t keptRevision)
         : m_server(server), m_kept(keptRevision) {
-        PallasGlobals& g = Pallas();
+        ShellState& g = Shell();
         KvThrowIfFailed(m_server.SetDeviceType(kMemoryTableDevice, m_kept, RequiredByte("TxRev"),
                                                RequiredByte("SWRev")),
                         "SetDeviceType");
@@ -59,7 +59,7 @@ public:
     ~MemoryTables() {
         (void)m_server.SetDeviceType(kPallasDeviceType, m_kept, RequiredByte("TxRev"),
                                      RequiredByte("SWRev"));
-        Pallas().boundValues.HWRev = m_kept;
+        Shell().boundValues.HWRev = m_kept;
         CKvHartVariable* revision = df::FindDeviceVariable("HWRev", true);
         revision->SetValue(&m_kept, 1);
         revision->SetInitialized(true);
@@ -73,7 +73,7 @@ private:
 };
 
 kv::appkit::NvmBackupOptions BackupOptions() {
-    PallasGlobals& g = Pallas();
+    ShellState& g = Shell();
     kv::appkit::NvmBackupOptions options;
     options.caption = df::RegisteredApplication().productTitle;
     options.deviceId = g.boundValues.DeviceID;
@@ -97,9 +97,9 @@ void OnBackupNvm(const NvmBackupHooks& hooks) {
         return;
     }
     const std::uint8_t kept = RequiredByte("HWRev");
-    Pallas().boundValues.HWRev = HeaderRevisionByte(kept);
+    Shell().boundValues.HWRev = HeaderRevisionByte(kept);
     const MemoryTables tables(*server, kept);
-    kv::appkit::ServerNvmLink link(*server, Pallas().parameters);
+    kv::appkit::ServerNvmLink link(*server, Shell().parameters);
     // An identity that cannot be read is no guarded device: no question and no reset; the
     // backup itself then fails on it before anything is written to the device.
     const bool guarded = kv::appkit::CheckNvmLayoutMarker(link).value_or(false);

@@ -15,7 +15,7 @@
 #include "maintenance/MaintenanceModel.h"
 #include "settings/ApplicationRegistry.h"
 #include "startup/PallasCommon.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 #include "trend/TrendGlobals.h"
 #include "ui/ExceptionBoundary.h"
 #include "ui/IndicatorLamp.h"
@@ -113,7 +113,7 @@ CheckPage::CheckPage(QWidget* parent)
 }
 
 void CheckPage::EnableControls(bool on) {
-    m_controlsEnabled = on && Pallas().launch.userLevel >= kControlsLevel;
+    m_controlsEnabled = on && Shell().launch.userLevel >= kControlsLevel;
     if (HasWindow()) {
         m_setIP->setEnabled(m_controlsEnabled);
     }
@@ -162,7 +162,7 @@ void CheckPage::ShowIPSet() {
 }
 
 void CheckPage::OnInitDialog() {
-    if (Pallas().startAbandoned) {
+    if (Shell().startAbandoned) {
         return;
     }
     EnableControls(m_controlsEnabled);
@@ -218,7 +218,7 @@ void CheckPage::OnUnSetIP() {
 
 void CheckPage::BuildToolsMenu(QMenu& tools) {
     FillPageMenu(tools,
-                 CheckMenuItems({m_controlsEnabled, Pallas().launch.userLevel,
+                 CheckMenuItems({m_controlsEnabled, Shell().launch.userLevel,
                                  kv::appkit::DetachedTrend() != nullptr}),
                  [this](int id) { OnCommand(id); });
 }

@@ -14,7 +14,7 @@
 #include "positioner/ResetToFactory.h"
 #include "settings/ApplicationRegistry.h"
 #include "startup/PallasCommon.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 #include "trend/TrendGlobals.h"
 #include "workers/HartCmdPasses.h"
 
@@ -42,7 +42,7 @@ std::vector<PageMenuItem> MaintenanceMenuItems(bool tools, const MaintenanceMenu
 }
 
 MaintenanceMenuState CurrentMaintenanceMenuState(bool controlsEnabled) {
-    return {controlsEnabled, Pallas().launch.userLevel, DeviceByte("wireless_mode"),
+    return {controlsEnabled, Shell().launch.userLevel, DeviceByte("wireless_mode"),
             kv::appkit::DetachedTrend() != nullptr};
 }
 

@@ -19,15 +19,15 @@
 #include "dialogs/CSensorCalDlg.h"
 #include "dialogs/DialogBase.h"
 #include "helpers/NumericEntry.h"
-#include "settings/CKvHelp.h"
-#include "settings/ProductSettings.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/platform/Notifier.h"
 #include "maintenance/CProcedureStepDlg.h"
 #include "maintenance/MaintenanceModel.h"
 #include "maintenance/MaintenanceTuning.h"
 #include "settings/ApplicationRegistry.h"
-#include "startup/PallasGlobals.h"
+#include "settings/CKvHelp.h"
+#include "settings/ProductSettings.h"
+#include "startup/PallasState.h"
 #include "ui/ExceptionBoundary.h"
 
 namespace kv::pallas {
@@ -483,7 +483,7 @@ void MaintenancePage::RunProcedure(Procedure procedure) {
 }
 
 void MaintenancePage::EnableControls(bool on) {
-    m_controlsEnabled = MaintenanceControlsEnabled(on, Pallas().launch.userLevel);
+    m_controlsEnabled = MaintenanceControlsEnabled(on, Shell().launch.userLevel);
     if (m_form.positioner && HasWindow()) {
         EnablePositionerControls();
     }
@@ -505,7 +505,7 @@ void MaintenancePage::ShowSignal() {
 }
 
 void MaintenancePage::OnInitDialog() {
-    if (Pallas().startAbandoned) {
+    if (Shell().startAbandoned) {
         return;
     }
     RefreshInfoFields();
@@ -513,7 +513,7 @@ void MaintenancePage::OnInitDialog() {
     // The procedures change the device itself, so they need the user level that the other
     // Maintenance controls need, whatever the write state.
     for (QPushButton* button : m_procedures) {
-        button->setEnabled(Pallas().launch.userLevel >= kProcedureLevel);
+        button->setEnabled(Shell().launch.userLevel >= kProcedureLevel);
     }
     ShowSignal();
     ShowTuning();

@@ -22,7 +22,7 @@
 #include "setup/DeviceObjectSetup.h"
 #include "setup/PallasSetupTasks.h"
 #include "startup/PallasCommon.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 
 namespace kv::pallas {
 
@@ -131,7 +131,7 @@ kv::appkit::SetupDevice& DeviceObjectPositioner::Setup() {
 
 void DeviceObjectPositioner::ClearTuneParameters() {
     // Each in its own width, so no neighbouring bound parameter is touched.
-    auto& parameters = Pallas().parameters;
+    auto& parameters = Shell().parameters;
     for (const char* name : {"TuneParameter1", "TuneParameter2", "TuneParameter3",
                              "TuneParameter4"}) {
         if (void* address = parameters.Address(name); address != nullptr) {

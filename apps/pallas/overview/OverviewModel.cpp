@@ -20,8 +20,8 @@
 #include "settings/ApplicationRegistry.h"
 #include "settings/FrameworkLog.h"
 #include "startup/PallasCommon.h"
-#include "startup/PallasGlobals.h"
 #include "startup/PallasStartup.h"
+#include "startup/PallasState.h"
 #include "status/PageValues.h"
 #include "workers/HartCmdPasses.h"
 
@@ -158,10 +158,10 @@ int FailureThreshold(int connectionState) {
 }
 
 OverviewModel::OverviewModel(OverviewView& view)
-    : m_view(view), m_threshold(FailureThreshold(Pallas().launch.connectionState)) {}
+    : m_view(view), m_threshold(FailureThreshold(Shell().launch.connectionState)) {}
 
 int OverviewModel::Synchronize() {
-    PallasGlobals& g = Pallas();
+    ShellState& g = Shell();
     if (g.offlineMode == 0 && !ConnectDevice()) {
         return 1;
     }
@@ -233,7 +233,7 @@ int OverviewModel::SynchronizeOrClose() {
 }
 
 bool OverviewModel::ConnectDevice() {
-    PallasGlobals& g = Pallas();
+    ShellState& g = Shell();
     m_view.SetLamp(true);
     m_view.SetStatusText(kSynchronizing);
     m_view.SetLampColours(kOverviewSyncUnlit, kOverviewYellow);

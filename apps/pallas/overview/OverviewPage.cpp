@@ -47,7 +47,7 @@
 #include "sheet/MainSheet.h"
 #include "sheet/SheetHost.h"
 #include "startup/PallasCommon.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 #include "trend/CTrendPage.h"
 #include "trend/TrendGlobals.h"
 #include "ui/ExceptionBoundary.h"
@@ -237,7 +237,7 @@ OverviewPage::~OverviewPage() = default;
 
 ModeHooks OverviewPage::ModeRoutineHooks() {
     ModeHooks hooks;
-    hooks.offline = [] { return Pallas().offlineMode != 0; };
+    hooks.offline = [] { return Shell().offlineMode != 0; };
     // The bumpless transfer refreshes on timer 3; each tick re-arms timer 1 as usual.
     hooks.startBumplessRefresh = [this] {
         StopRefreshTimer();
@@ -274,11 +274,11 @@ void OverviewPage::OnInitDialog() {
     // The device's picture shows while the page initialises, before the synchronisation.
     CDevicePictureDlg picture(this);
     picture.setWindowTitle(
-        QString::fromStdString(CDevicePictureDlg::TitleFor(Pallas().launch.deviceAddress[0])));
+        QString::fromStdString(CDevicePictureDlg::TitleFor(Shell().launch.deviceAddress[0])));
     picture.show();
     Pump();
     m_picture.ShowBitmap(m_picturePlace, CDevicePictureDlg::kPictureBitmap, 0, 0);
-    m_deviceName->setText(QString::fromStdString(Pallas().deviceName));
+    m_deviceName->setText(QString::fromStdString(Shell().deviceName));
     m_initialised = true;
     m_debug->hide();
     // The server's boxes are owned by the sheet, and its Abort goes there.
@@ -488,7 +488,7 @@ void OverviewPage::ShowDeviceInfo() {
     m_descriptor->setText(QString::fromStdString(DeviceText("Descriptor")));
     m_message->setText(QString::fromStdString(DeviceText("Message")));
     m_assembly->setText(QString::number(DeviceWord("AssyNumber")));
-    const PallasGlobals& g = Pallas();
+    const ShellState& g = Shell();
     m_deviceName->setText(QString::fromStdString(g.deviceName));
     std::string title = g.sheetTitle + tag;
     if (g.offlineMode != 0 && g.sheetTitle.find(" - Offline ") == std::string::npos) {

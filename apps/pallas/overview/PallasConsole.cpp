@@ -21,7 +21,7 @@
 #include "report/UnitCodeTable.h"
 #include "settings/ApplicationRegistry.h"
 #include "startup/PallasCommon.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 #include "status/PageValues.h"
 #include "workers/HartCmdPasses.h"
 
@@ -360,7 +360,7 @@ void Store(const char* name, const std::string& text) {
 }
 
 bool LevelTooLow() {
-    if (Pallas().launch.userLevel < kMinWriteLevel) {
+    if (Shell().launch.userLevel < kMinWriteLevel) {
         ShowPageMessage(std::string(kv::rc::ProgramText("sGen1")));
         return true;
     }

@@ -14,7 +14,7 @@
 #include "report/TemplateCopy.h"
 #include "settings/DesktopOpen.h"
 #include "sheet/PallasSheet.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 #include "ui/ModalRunner.h"
 #include "ui/QtNotifier.h"
 
@@ -76,7 +76,7 @@ appkit::ReportOptions PallasReportOptions(QWidget* parent) {
     };
     options.commands = kPallasReportCommands;
     options.hartLock = appkit::g_hartLock;
-    options.offline = [] { return Pallas().offlineMode != 0; };
+    options.offline = [] { return Shell().offlineMode != 0; };
     options.commandAllowed = ReportCommandAllowed;
     options.openWithDesktop = kv::devframework::OpenWithDesktop;
     options.chooseFile = appkit::QtFileChooser(parent);

@@ -14,7 +14,7 @@
 #include "setup/DeviceObjectSetup.h"
 #include "setup/SetupProgressDialog.h"
 #include "setup/SetupWizardDialog.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 
 namespace kv::pallas {
 
@@ -24,7 +24,7 @@ constexpr std::uint8_t kSoftMux = 5;
 
 template <class T>
 void SetBound(const char* name, T value) {
-    auto& parameters = Pallas().parameters;
+    auto& parameters = Shell().parameters;
     if (void* address = parameters.Address(name);
         address != nullptr && parameters.Width(name) >= sizeof(T)) {
         std::memcpy(address, &value, sizeof(T));
@@ -37,7 +37,7 @@ kv::appkit::PidValueColumn PidColumn(const PidValues& v) {
 }
 
 void ShowRunMessage(const std::string& text) {
-    kv::platform::GetNotifier().MessageBox(text, Pallas().titleBase, MB_OK);
+    kv::platform::GetNotifier().MessageBox(text, Shell().titleBase, MB_OK);
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ const std::vector<std::string> kPallasPowerModes = {
 
 PallasSetupHooks ProgramSetupHooks(QWidget* parent, const PallasSetupPages& pages) {
     PallasSetupHooks hooks;
-    hooks.offline = [] { return Pallas().offlineMode != 0; };
+    hooks.offline = [] { return Shell().offlineMode != 0; };
     hooks.goSetup = pages.goSetup;
     hooks.refreshPages = pages.refreshPages;
     hooks.createReport = [parent] {
@@ -66,17 +66,17 @@ PallasSetupHooks ProgramSetupHooks(QWidget* parent, const PallasSetupPages& page
         SetBound("SupplyPres", static_cast<float>(value));
     };
     hooks.softMux = [] {
-        const auto& launch = Pallas().launch;
+        const auto& launch = Shell().launch;
         return launch.connectionState == kv::devframework::ConnMux && launch.muxType == kSoftMux;
     };
-    hooks.revision = [] { return static_cast<int>(Pallas().deviceRevisionCode); };
+    hooks.revision = [] { return static_cast<int>(Shell().deviceRevisionCode); };
     hooks.commandAllowed = [](int command) {
         kv::appkit::DeviceObjectSetup device;
         const auto option = device.GetAt("OptionConfig", 0);
         return kv::devframework::IsCommandAllowed(
             command, static_cast<std::uint8_t>(option.value_or(0)));
     };
-    hooks.resetLanguage = [] { Pallas().languageChoice = 0; };
+    hooks.resetLanguage = [] { PallasOwnState().languageChoice = 0; };
     hooks.showPidValues = pages.showPidValues;
     hooks.showGraph = pages.showGraph;
     hooks.tempFolder = std::filesystem::temp_directory_path();
@@ -121,7 +121,7 @@ int RunPallasSetup(QWidget* parent, const PallasSetupRequest& request,
 
 void RunPallasSetupWizard(QWidget* parent, const PallasSetupPages& pages) {
     kv::appkit::DeviceObjectSetup device;
-    kv::appkit::SetupWizardModel model(device, Pallas().titleBase);
+    kv::appkit::SetupWizardModel model(device, Shell().titleBase);
     kv::appkit::SetupWizardDialog wizard(model, kPallasPowerModes, parent);
     const std::optional<kv::appkit::WizardEntries> entries = wizard.DoModal();
     if (!entries) {

@@ -24,8 +24,8 @@
 #include "setup/PallasSetupRun.h"
 #include "sheet/MainSheet.h"
 #include "sheet/PallasTrend.h"
-#include "startup/PallasGlobals.h"
 #include "startup/PallasStartup.h"
+#include "startup/PallasState.h"
 #include "status/CQ2Alerts.h"
 #include "status/CQ2BatteryInfo.h"
 #include "status/CQ2Communication.h"
@@ -97,7 +97,7 @@ PallasPages::PallasPages()
                                               })),
       m_configure(new CQ2Config([this] { return ConfigureFrameOf(*this); })),
       m_maintenance(new kv::pallas::MaintenancePage),
-      m_status(new CQ2Faults([] { return Pallas().dataFileDeviceStatus; })),
+      m_status(new CQ2Faults([] { return PallasOwnState().dataFileDeviceStatus; })),
       m_communication(new CQ2Communication),
       m_alerts(new CQ2Alerts),
       m_battery(new CQ2BatteryInfo),
@@ -301,14 +301,14 @@ int PallasPages::HelpTopic(kv::ui::PropertyPage* active) {
 kv::appkit::SheetOptions CommonSheetOptions() {
     kv::appkit::SheetOptions options;
     options.abortQuestion = kAbortQuestion;
-    options.isOffline = [] { return Pallas().offlineMode != 0; };
+    options.isOffline = [] { return Shell().offlineMode != 0; };
     options.goOffline = [] {
         KvThrowIfFailed(kv::devframework::ProcessHartIO()->SetOfflineMode(1), "SetOfflineMode");
-        Pallas().offlineMode = 1;
-        Pallas().frameworkGlobals.Offline = 1;
+        Shell().offlineMode = 1;
+        Shell().frameworkGlobals.Offline = 1;
     };
     options.offlineTitle = [] {
-        return Pallas().sheetTitle + " " + DeviceText("Tag") + " (Offline)";
+        return Shell().sheetTitle + " " + DeviceText("Tag") + " (Offline)";
     };
     options.showHelp = [](int topic) { CKvHelp::Instance()->ShowHelp(topic); };
     options.firmwareInfo = [] { ShowFirmwareInfo(); };
@@ -317,7 +317,7 @@ kv::appkit::SheetOptions CommonSheetOptions() {
 }
 
 std::unique_ptr<kv::appkit::MainSheet> CreatePallasSheet(PallasPages& pages) {
-    PallasGlobals& g = Pallas();
+    ShellState& g = Shell();
     const DeviceNames names = NamesForManufacturer(DeviceMfgId());
     g.deviceName = names.deviceName;
     g.titleBase = TitleBase(names.deviceName);

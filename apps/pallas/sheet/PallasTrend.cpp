@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "maintenance/DeviceValues.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 
 namespace kv::pallas {
 
@@ -26,7 +26,7 @@ kv::appkit::TrendSetup PallasTrendSetup() {
     setup.channels[1] = {"Direct Power Voltage (V)", 1017, kVoltagePen, true, true,
                          [] { return DeviceFloat("SV"); }};
     setup.channels[2] = {"Signal Setpoint (%)", 1018, kSetpointPen, false, false, [] {
-                             return Pallas().frameworkGlobals.SetpointSnapshot[kSignalSetpoint];
+                             return Shell().frameworkGlobals.SetpointSnapshot[kSignalSetpoint];
                          }};
     setup.channels[3] = {"Pressure 1", 1021, kPressure1Pen, false, false, {}};
     setup.channels[4] = {"Pressure 2", 1022, kPressure2Pen, false, false, {}};

@@ -3,15 +3,15 @@
 #include "datafile/PallasDataFileUi.h"
 #include "sheet/MainSheet.h"
 #include "sheet/PallasSheet.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 
 namespace kv::pallas {
 
 void PallasProgram::RunSheet() {
     // Offline the device variables come from a device data file, before the sheet is named by
     // them; nothing loaded abandons the start.
-    if (Pallas().offlineMode != 0 && !LoadOfflineStartFile()) {
-        Pallas().startAbandoned = true;
+    if (Shell().offlineMode != 0 && !LoadOfflineStartFile()) {
+        Shell().startAbandoned = true;
         return;
     }
     PallasPages pages;

@@ -18,7 +18,7 @@
 #include "settings/ApplicationRegistry.h"
 #include "settings/FrameworkLog.h"
 #include "settings/ProductSettings.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 
 namespace kv::pallas {
 
@@ -41,9 +41,10 @@ PallasStartup::PallasStartup() = default;
 PallasStartup::~PallasStartup() = default;
 
 int PallasStartup::Run(std::span<const std::string> args) {
-    ResetPallas();
+    ResetShell();
+    ResetPallasState();
     InstallApplicationLock();
-    PallasGlobals& g = Pallas();
+    ShellState& g = Shell();
     g.deviceName = DeviceName();
     g.titleBase = TitleBase(g.deviceName);
     // The framework's settings, boxes, help and log work for this program from here on; the
@@ -80,7 +81,7 @@ int PallasStartup::Run(std::span<const std::string> args) {
 
 int PallasStartup::RunWithServer(const KvComPtr<IKVHartIO>& server) {
     df::HartServerScope scope(server.Get());
-    if (Pallas().launch.connectionState == df::ConnPrmPlugIn) {
+    if (Shell().launch.connectionState == df::ConnPrmPlugIn) {
         // The PRM host keeps the server object after the program ends.
         server->AddRef();
     }
@@ -98,7 +99,7 @@ KvComPtr<IKVHartIO> PallasStartup::CreateServer() {
 }
 
 kv::appkit::ServerOptions PallasStartup::MakeServerOptions() {
-    PallasGlobals& g = Pallas();
+    ShellState& g = Shell();
     kv::appkit::ServerOptions options;
     options.eventLogOn = g.settings.eventLogOn;
     options.settingsPath = df::GetSettingsPath().string();
@@ -141,7 +142,7 @@ std::string PallasStartup::InstanceName() const {
 }
 
 bool PallasStartup::StartServer(IKVHartIO& server) {
-    PallasGlobals& g = Pallas();
+    ShellState& g = Shell();
     const kv::appkit::PlugInIdentity plugIn = kv::appkit::PlugInFor(g.prm);
     const bool isPlugIn = g.launch.connectionState == df::ConnPrmPlugIn;
     const kv::appkit::ServerStart start = kv::appkit::PrepareHartServer(
@@ -171,7 +172,7 @@ void PallasStartup::CreateDeviceObject() {
 }
 
 void PallasStartup::SetUpDevice() {
-    const PallasGlobals& g = Pallas();
+    const ShellState& g = Shell();
     if (!DeviceBeforeTransport()) {
         CreateDeviceObject();
     }

@@ -6,7 +6,7 @@
 #include "hart/HartLock.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "startup/PallasCommon.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 #include "status/PageValues.h"
 
 namespace kv::pallas {
@@ -23,7 +23,7 @@ constexpr const char* kDeviceSpecific = "device_specific_status";
 constexpr int kDeviceSpecificBytes = 2;
 
 bool Offline() {
-    return Pallas().offlineMode != 0;
+    return Shell().offlineMode != 0;
 }
 
 }  // namespace

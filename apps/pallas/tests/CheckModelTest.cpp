@@ -24,7 +24,7 @@
 #include "kv/rc/ProgramTexts.h"
 #include "maintenance/DeviceValues.h"
 #include "settings/ApplicationRegistry.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 
 namespace kv::pallas {
 namespace check_model_test {

@@ -23,7 +23,7 @@
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 #include "status/PageValues.h"
 #include "ui/ScriptedModalRunner.h"
 
@@ -131,7 +131,7 @@ TEST_F(LegacyFieldsTest, TheChecksRunInTheirOrderAndShowTheFirstFailure) {
 TEST_F(LegacyFieldsTest, OutsideSetupOrBelowLevelTwoNothingIsChecked) {
     for (const int level : {1, 9}) {
         SCOPED_TRACE(level);
-        Pallas().launch.userLevel = level;
+        Shell().launch.userLevel = level;
         LegacyFields fields(true);
         fields.SetInitialised(true);
         fields.EnableControls(level >= 2 ? false : true);
@@ -269,7 +269,7 @@ TEST_F(LegacyFieldsTest, ControlsFollowTheLevelStateAndSwitchFunctions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Pallas().launch.connectionState = c.state;
+        Shell().launch.connectionState = c.state;
         LegacyFields fields(true);
         Shown(fields);
         fields.Values().outputs[0].function = c.do1Function;
@@ -304,7 +304,7 @@ TEST_F(LegacyFieldsTest, WriteSendsTheGroupsInOrderAndFollowsTheNewPollingAddres
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClearWire();
-        Pallas().launch.connectionState = c.state;
+        Shell().launch.connectionState = c.state;
         GatedLegacyFields fields;
         Shown(fields);
         std::vector<std::pair<int, double>> units;
@@ -316,7 +316,7 @@ TEST_F(LegacyFieldsTest, WriteSendsTheGroupsInOrderAndFollowsTheNewPollingAddres
         EXPECT_EQ(Commands(), c.commands);
         EXPECT_EQ(FramesOf(171), 2U);
         EXPECT_EQ(units, (std::vector<std::pair<int, double>>{{7, 0.0002758}}));
-        EXPECT_EQ(Pallas().launch.pollingAddress, c.addressAfter);
+        EXPECT_EQ(Shell().launch.pollingAddress, c.addressAfter);
     }
     // The program talks to the adapter at its new address.
     EXPECT_EQ(m_line.Snapshot(0).pollingAddress, 3);
@@ -338,13 +338,13 @@ protected:
 };
 
 TEST_F(LegacyFieldsTest, ARefusedPollingAddressKeepsTheProgramAtTheOldOne) {
-    Pallas().launch.connectionState = 0;
-    const int before = Pallas().launch.pollingAddress;
+    Shell().launch.connectionState = 0;
+    const int before = Shell().launch.pollingAddress;
     RefusedAddressLegacyFields fields;
     Shown(fields);
     SetConfigNumber("PollingAddress", before + 4);
     fields.WriteToDevice();
-    EXPECT_EQ(Pallas().launch.pollingAddress, before);
+    EXPECT_EQ(Shell().launch.pollingAddress, before);
     CmdCtrlBlock block(false, 1, 0);
     CHartDevice::GetInstance(true)->SendHartCmd(13, &block, -1);
     EXPECT_EQ(block.m_Status, 1) << "the device still answers";
@@ -367,7 +367,7 @@ TEST_F(LegacyFieldsTest, AWriteNotTakenIsNotReportedAsDone) {
         {"18 lost", {Fault{}, Fault{}, Fault{}, Fault{FaultKind::NoReply},
                      Fault{FaultKind::NoReply}, Fault{FaultKind::NoReply}}},
     };
-    Pallas().launch.connectionState = 1;
+    Shell().launch.connectionState = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClearWire();

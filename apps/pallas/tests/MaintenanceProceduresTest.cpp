@@ -27,7 +27,7 @@
 #include "maintenance/ProcedureStepModel.h"
 #include "maintenance/ProcedureSteps.h"
 #include "settings/ApplicationRegistry.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::pallas {

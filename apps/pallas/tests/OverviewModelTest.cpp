@@ -30,7 +30,7 @@
 #include "overview/OverviewModes.h"
 #include "overview/PallasConsole.h"
 #include "settings/ApplicationRegistry.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::pallas {
@@ -79,7 +79,7 @@ TEST_P(OverviewSyncTest, SendsTheReadsInOrderThenAddsThePages) {
     EXPECT_EQ(m_view.litColour, kOverviewYellow);
     EXPECT_EQ(m_view.deviceCell.text.empty(), false);
     EXPECT_EQ(kv::devframework::FindDeviceVariable("MfgID", true)->Value(std::uint8_t{}), c.mfgId);
-    EXPECT_EQ(Pallas().startAbandoned, false);
+    EXPECT_EQ(Shell().startAbandoned, false);
 }
 
 const SyncCase kSyncCases[] = {
@@ -98,7 +98,7 @@ TEST_F(OverviewModelTest, AWrongIdentityEndsTheStartWithItsText) {
 
     ASSERT_EQ(m_notifier.Boxes().size(), 1U);
     EXPECT_EQ(m_notifier.Boxes()[0].text, std::string(kv::rc::ProgramText("sHC401")));
-    EXPECT_TRUE(Pallas().startAbandoned);
+    EXPECT_TRUE(Shell().startAbandoned);
     EXPECT_EQ(m_view.calls, std::vector<std::string>{"EndSheet"});
     EXPECT_EQ(Wire(), (std::vector<WireRequest>{{0, -1, true}})) << "no reads after it";
     EXPECT_GE(ShortZeros(), 2U);
@@ -119,7 +119,7 @@ TEST_F(OverviewModelTest, OfflineNothingGoesOnTheLineAndTheConfigurationIsNotRea
 
 TEST_F(OverviewModelTest, ALowUserLevelGreysTheSetupWizard) {
     ASSERT_NO_FATAL_FAILURE(Start(Variant::Pallas, true));
-    Pallas().launch.userLevel = 1;
+    Shell().launch.userLevel = 1;
     OverviewModel model(m_view);
 
     EXPECT_EQ(model.Synchronize(), 0);
@@ -232,8 +232,9 @@ class OverviewRefreshStatusTest : public kv::devframework::test::DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
-        ResetPallas();
-        Pallas().launch.connectionState = kv::devframework::ConnModem;
+        ResetShell();
+        ResetPallasState();
+        Shell().launch.connectionState = kv::devframework::ConnModem;
         CHartDevice* device = CHartDevice::GetInstance(true);
         device->SetDefinitionFolder(KV_DEVICES_FOLDER);
         device->SetIoLink(new CHartIoLink());
@@ -360,9 +361,10 @@ class OverviewSyncFailureTest : public kv::devframework::test::DeviceTest,
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
-        ResetPallas();
-        Pallas().launch.connectionState = kv::devframework::ConnModem;
-        Pallas().launch.pollingAddress = 15;
+        ResetShell();
+        ResetPallasState();
+        Shell().launch.connectionState = kv::devframework::ConnModem;
+        Shell().launch.pollingAddress = 15;
         m_connectOnly->connectResult = GetParam().connectResult;
         m_connectOnly->connectError = GetParam().connectError;
         kv::devframework::SetProcessHartIO(m_connectOnly.Get());
@@ -435,7 +437,7 @@ TEST_P(OverviewOfflineIdentityTest, ChecksTheRestoredIdentity) {
     EXPECT_EQ(model.Synchronize(), c.result);
 
     EXPECT_TRUE(Wire().empty());
-    EXPECT_EQ(Pallas().startAbandoned, c.result != 0);
+    EXPECT_EQ(Shell().startAbandoned, c.result != 0);
     if (c.result != 0) {
         ASSERT_EQ(m_notifier.Boxes().size(), 1U);
         EXPECT_EQ(m_notifier.Boxes()[0].text, std::string(kv::rc::ProgramText("sHC401")));
@@ -594,9 +596,10 @@ protected:
         if (kv::rc::ProgramTexts() == nullptr) {
             ASSERT_TRUE(kv::rc::LoadProgramTexts("pallas", error)) << error;
         }
-        ResetPallas();
+        ResetShell();
+        ResetPallasState();
         kv::appkit::InstallHartLock();
-        PallasGlobals& g = Pallas();
+        ShellState& g = Shell();
         kv::devframework::RegisterApplication({"PALLAS", "Orlent PALLAS", &g.frameworkGlobals,
                                                &g.boundValues, CKvLogging::Instance()});
         g.launch.userLevel = 9;
@@ -639,7 +642,7 @@ TEST_P(OverviewDeviceTypeTest, GivesTheServerTheProgramsDeviceType) {
     EXPECT_EQ(model.SynchronizeOrClose(), c.want);
 
     EXPECT_EQ(m_server->CallTexts(), std::vector<std::string>{"SetDeviceType(205, 41, 7, 3)"});
-    EXPECT_EQ(Pallas().deviceRevisionCode, (41 * 10000 + 7 * 100 + 3) & 0xFFFF) << "low 16 bits";
+    EXPECT_EQ(Shell().deviceRevisionCode, (41 * 10000 + 7 * 100 + 3) & 0xFFFF) << "low 16 bits";
     if (c.want == 0) {
         EXPECT_TRUE(m_notifier.Boxes().empty());
         EXPECT_EQ(m_view.calls.back(), "AddRemainingPages");

@@ -13,7 +13,7 @@
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "report/UnitCodeTable.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::pallas {
@@ -128,8 +128,9 @@ TEST_P(PallasConsoleRequestTest, ChecksLevelProtectionAndRange) {
     const RequestCase& c = GetParam();
     SCOPED_TRACE(c.name);
     kv::platform::ScriptedNotifier notifier;
-    ResetPallas();
-    Pallas().launch.userLevel = static_cast<std::int16_t>(c.userLevel);
+    ResetShell();
+    ResetPallasState();
+    Shell().launch.userLevel = static_cast<std::int16_t>(c.userLevel);
     const std::uint8_t code = c.writeProtected ? 1 : 0;
     kv::devframework::FindDeviceVariable("Write Protect Code", true)->SetValue(&code, 1);
     ConsolePrompts prompts;
@@ -168,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(Requests, PallasConsoleRequestTest, ::testing::ValuesIn
 
 TEST_F(PallasConsoleTest, ReadIdFromTagStoresThePaddedUpperCaseTagAndSendsQuietly) {
     kv::platform::ScriptedNotifier notifier;
-    ResetPallas();
+    ResetShell();
+    ResetPallasState();
     ConsolePrompts prompts;
     prompts.text = [](const std::string&, int) { return std::optional<std::string>("pv-101"); };
     CmdCtrlBlock block(true, 1, 1);

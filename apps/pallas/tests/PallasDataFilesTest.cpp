@@ -97,7 +97,7 @@ TEST_F(PallasDataFilesTest, SaveThenLoadGivesTheSameVariables) {
     EXPECT_EQ(LoadPallasData(false, Hooks(path)), 1);
 
     EXPECT_EQ(VariableText("Tag"), tag);
-    EXPECT_EQ(Pallas().dataFileDeviceStatus, savedStatus);
+    EXPECT_EQ(PallasOwnState().dataFileDeviceStatus, savedStatus);
     EXPECT_TRUE(BoxTexts().empty()) << "same device: no revision warning";
 }
 
@@ -129,7 +129,7 @@ TEST_P(PallasRevisionTest, WarnsOnlyWhenARevisionDiffers) {
         c.warned ? std::vector<std::string>{std::string(kv::rc::ProgramText("sAP10"))}
                  : std::vector<std::string>{};
     EXPECT_EQ(BoxTexts(), want);
-    EXPECT_EQ(Pallas().dataFileDeviceStatus, 3);
+    EXPECT_EQ(PallasOwnState().dataFileDeviceStatus, 3);
 }
 
 const RevisionCase kRevisionCases[] = {
@@ -166,14 +166,14 @@ TEST_F(PallasDataFilesTest, TheOfflineStartLoadsTheFileOfTheCommandLineWithoutAD
     ASSERT_NO_FATAL_FAILURE(StartAsProgram({}, true));
     const std::string path = PathOf("start.dp2");
     WriteWhole(path, "MfgID = 224\r\nDeviceStatus = 9\r\n");
-    Pallas().launch.offlineFileName = path;
+    Shell().launch.offlineFileName = path;
 
     EXPECT_EQ(LoadPallasData(true, Hooks("")), 1);
     EXPECT_EQ(m_dialogs, 0);
     EXPECT_EQ(kv::devframework::FindDeviceVariable("MfgID", true)->Value(std::uint8_t{}), 224);
-    EXPECT_EQ(Pallas().dataFileDeviceStatus, 9);
+    EXPECT_EQ(PallasOwnState().dataFileDeviceStatus, 9);
 
-    Pallas().launch.offlineFileName.clear();
+    Shell().launch.offlineFileName.clear();
     EXPECT_EQ(LoadPallasData(true, Hooks("")), 0) << "no start file: the dialog, cancelled";
     EXPECT_EQ(m_dialogs, 1);
 }

@@ -29,7 +29,7 @@
 #include "server/DeviceBindings.h"
 #include "settings/ApplicationRegistry.h"
 #include "settings/ProductSettings.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::pallas::test {
@@ -71,8 +71,9 @@ protected:
         if (kv::rc::ProgramTexts() == nullptr) {
             ASSERT_TRUE(kv::rc::LoadProgramTexts("pallas", error)) << error;
         }
-        ResetPallas();
-        PallasGlobals& g = Pallas();
+        ResetShell();
+        ResetPallasState();
+        ShellState& g = Shell();
         // The command rules after command 0 write the program's registered values.
         kv::devframework::RegisterApplication({"PALLAS", "Orlent PALLAS", &g.frameworkGlobals,
                                                &g.boundValues, CKvLogging::Instance()});

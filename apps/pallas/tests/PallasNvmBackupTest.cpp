@@ -81,7 +81,7 @@ TEST_F(PallasNvmBackupTest, ByLayoutTheFileHoldsTheHeaderAndTheMemory) {
               kv::appkit::kNvmToolText);
     EXPECT_EQ(Bytes(file.begin() + 40, file.begin() + 44), (Bytes{0x01, 0x00, 0, 0}));
     EXPECT_EQ(file[4], static_cast<std::uint8_t>(revision << 3) >> 3);
-    EXPECT_EQ(file[0] | file[1] << 8 | file[2] << 16, Pallas().boundValues.DeviceID & 0xFFFFFF);
+    EXPECT_EQ(file[0] | file[1] << 8 | file[2] << 16, Shell().boundValues.DeviceID & 0xFFFFFF);
     EXPECT_EQ(m_notifier.Boxes().size(), 1U);
     EXPECT_EQ(m_notifier.Boxes()[0].text, "The NVM has been saved to " + path);
     EXPECT_EQ(Count(130), 0U) << "no guard";
@@ -91,7 +91,7 @@ TEST_F(PallasNvmBackupTest, ByLayoutTheFileHoldsTheHeaderAndTheMemory) {
     ASSERT_EQ(m_choices.size(), 1U);
     EXPECT_EQ(m_choices[0].defaultExtension, "nvm");
     EXPECT_EQ(DeviceRevision(), revision) << "put back";
-    EXPECT_EQ(Pallas().boundValues.HWRev, revision);
+    EXPECT_EQ(Shell().boundValues.HWRev, revision);
 }
 
 TEST_F(PallasNvmBackupTest, ThirtyByteRecordsTakeTwoReadsForTheRecordAndTwoForItsMirror) {
@@ -127,7 +127,7 @@ TEST_F(PallasNvmBackupTest, ThirtyByteRecordsTakeTwoReadsForTheRecordAndTwoForIt
 
 TEST_F(PallasNvmBackupTest, WholeMemoryReadsEveryByteThroughTheServer) {
     ASSERT_NO_FATAL_FAILURE(StartAsProgram({}));
-    kv::appkit::ServerNvmLink link(*m_server.Get(), Pallas().parameters);
+    kv::appkit::ServerNvmLink link(*m_server.Get(), Shell().parameters);
     kv::appkit::NvmBackupOptions options;
     options.wholeMemory = true;
     ClearWire();
@@ -239,17 +239,17 @@ TEST_F(PallasNvmBackupTest, BehindAShiftingMultiplexerTheRevisionIsShiftedTwice)
                  {kv::devframework::ConnMux, 5, 0xC0}, {kv::devframework::ConnMux, 1, 0x18}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.state) + "/" + std::to_string(c.muxType));
-        Pallas().launch.connectionState = c.state;
-        Pallas().launch.muxType = c.muxType;
+        Shell().launch.connectionState = c.state;
+        Shell().launch.muxType = c.muxType;
         int bound = -1;
         NvmBackupHooks hooks = Hooks("");
         hooks.runDialog = [&bound](kv::appkit::NvmProgressModel&) {
-            bound = Pallas().boundValues.HWRev;
+            bound = Shell().boundValues.HWRev;
             return IDCANCEL;
         };
         OnBackupNvm(hooks);
         EXPECT_EQ(bound, c.bound);
-        EXPECT_EQ(Pallas().boundValues.HWRev, revision);
+        EXPECT_EQ(Shell().boundValues.HWRev, revision);
         EXPECT_EQ(DeviceRevision(), revision);
     }
 }

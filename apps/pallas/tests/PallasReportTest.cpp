@@ -24,12 +24,12 @@
 #include "kv/platform/ProfileFile.h"
 #include "kv/rc/ProgramTexts.h"
 #include "report/CRtfReport.h"
+#include "report/PallasKeywords.h"
 #include "report/ReportSetupModel.h"
 #include "report/TemplateCopy.h"
-#include "report/PallasKeywords.h"
 #include "report/UnitCodeTable.h"
 #include "settings/ProductSettings.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 
 namespace kv::pallas {
 namespace pallasreporttest {

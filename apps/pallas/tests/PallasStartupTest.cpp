@@ -26,7 +26,7 @@
 #include "mode/WriteProtect.h"
 #include "settings/ApplicationRegistry.h"
 #include "settings/ProductSettings.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 
 namespace kv::pallas {
 namespace {
@@ -105,8 +105,8 @@ TEST_F(PallasStartupTest, WithoutSwitchesItStartsOfflineWithTheMap) {
     EXPECT_EQ(Run(""), 0);
     EXPECT_EQ(m_startup.sheets, 1);
     EXPECT_TRUE(mapLoaded);
-    EXPECT_EQ(Pallas().offlineMode, 1);
-    EXPECT_EQ(Pallas().sheetTitle, "Orlent Pallas - Offline  ");
+    EXPECT_EQ(Shell().offlineMode, 1);
+    EXPECT_EQ(Shell().sheetTitle, "Orlent Pallas - Offline  ");
     EXPECT_EQ(m_recording->CallTexts().back(), "SetOfflineMode(1)");
     EXPECT_TRUE(BoxTexts().empty());
     EXPECT_NE(kv::appkit::g_hartLock, nullptr) << "the pages' HART lock is installed";
@@ -114,10 +114,10 @@ TEST_F(PallasStartupTest, WithoutSwitchesItStartsOfflineWithTheMap) {
         kv::devframework::RegisteredApplication();
     EXPECT_EQ(application.productSection, "PALLAS");
     EXPECT_EQ(application.productTitle, "Orlent Pallas");
-    EXPECT_EQ(application.boundValues, &Pallas().boundValues);
-    EXPECT_EQ(application.globals, &Pallas().frameworkGlobals);
+    EXPECT_EQ(application.boundValues, &Shell().boundValues);
+    EXPECT_EQ(application.globals, &Shell().frameworkGlobals);
     EXPECT_NE(application.log, nullptr);
-    EXPECT_EQ(Pallas().frameworkGlobals.Offline, 1);
+    EXPECT_EQ(Shell().frameworkGlobals.Offline, 1);
     const std::filesystem::path dataFolder = kv::devframework::GetProductFolder("DUMP2XR");
     EXPECT_EQ(dataFolder.filename(), "data");
     EXPECT_EQ(dataFolder.parent_path().filename(), "PALLAS");
@@ -254,8 +254,8 @@ TEST_P(PallasStartupDeviceTest, ConnectsChecksTheIdentityAndLoadsTheMapOfPallas)
         // A table-driven command 0 fills the bound identity.
         CmdCtrlBlock block(1, 0);
         ASSERT_EQ(kv::devframework::ProcessHartIO()->HartCmd(0, &block), S_OK);
-        boundMfgId = Pallas().parameters.Value<std::uint8_t>("MfgID");
-        boundDeviceType = Pallas().parameters.Value<std::uint8_t>("DeviceType");
+        boundMfgId = Shell().parameters.Value<std::uint8_t>("MfgID");
+        boundDeviceType = Shell().parameters.Value<std::uint8_t>("DeviceType");
     };
 
     const int result = Run(kModemLine);
@@ -270,8 +270,8 @@ TEST_P(PallasStartupDeviceTest, ConnectsChecksTheIdentityAndLoadsTheMapOfPallas)
         EXPECT_EQ(boundDeviceType, c.deviceType);
         EXPECT_FALSE(writeProtected) << "the simulated adapter starts writable";
         EXPECT_TRUE(protectedLater);
-        EXPECT_EQ(Pallas().offlineMode, 0);
-        EXPECT_EQ(Pallas().sheetTitle, "Orlent Pallas - ");
+        EXPECT_EQ(Shell().offlineMode, 0);
+        EXPECT_EQ(Shell().sheetTitle, "Orlent Pallas - ");
     } else {
         EXPECT_EQ(result, 1);
         EXPECT_EQ(m_startup.sheets, 0);

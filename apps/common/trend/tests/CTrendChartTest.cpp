@@ -275,6 +275,28 @@ TEST_F(SeriesTest, TimeOffsetRangeAndSwapChooseWhatIsDrawn) {
     EXPECT_EQ(lines[0].rect, (TrendRect{300, 200, 500, 50}));
 }
 
+TEST_F(SeriesTest, ASeriesCanBeDrawnAgainstTheRightAxis) {
+    chart.SetAxisRange(CTrendChart::kRightAxis, 0.0f, 48.0f, 4.0f, 8.0f);
+    const std::vector<CFloatPT> points{{-150.0f, 12.0f, 0}, {0.0f, 24.0f, 0}};
+    struct Case {
+        int axis;
+        TrendRect line;
+    };
+    const Case cases[] = {
+        {CTrendChart::kRightAxis, {300, 275, 500, 200}},
+        {CTrendChart::kLeftAxis, {300, 200, 500, 50}},
+        {7, {300, 200, 500, 50}},  // another number: the left axis
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.axis);
+        dc.calls.clear();
+        chart.DrawSeries(dc, points, 0, -1, 0.0f, "", false, c.axis);
+        const auto lines = dc.Of(PaintCall::Kind::Line);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rect, c.line);
+    }
+}
+
 TEST_F(SeriesTest, CaptionIsCentredAboveThePlotInTheFrameColour) {
     chart.SetFlags(0x01);
     const std::vector<CFloatPT> points{{-10.0f, 1.0f, 0}};

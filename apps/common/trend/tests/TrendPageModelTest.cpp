@@ -558,6 +558,57 @@ TEST(TrendPageModelHooksTest, AMissingSensorStaysOffAndAChannelCanBeLeftUndrawn)
     EXPECT_EQ(pensDrawn(), (std::vector<std::uint32_t>{0xFF0000, 0x000000, 0x0000FF, 0x007F00}));
 }
 
+TEST(TrendPageModelHooksTest, AHistoryChartDrawsTheOlderSamplesByAgeWhileRecording) {
+    kv::platform::FakeTimeSource hookClock;
+    kv::platform::ScopedTimeSource hookScoped(hookClock);
+    auto hookSources = std::make_shared<test::FakeSources>();
+    TrendSetup setup = test::PallasLikeSetup(hookSources);
+    setup.options.historyChart = true;
+    setup.options.historyWindow = 120.0f;
+    setup.options.sampleWhileStopped = true;
+    bool drawSecond = true;
+    setup.channelDrawn = [&drawSecond](int channel) { return channel != 1 || drawSecond; };
+    TrendPageModel history(setup, "Orlent GLMX");
+    history.Initialize(kClient);
+    const AxisRange time = history.Chart().GetAxisRange(CTrendChart::kTimeAxis);
+    EXPECT_FLOAT_EQ(time.min, -120.0f);
+    EXPECT_FLOAT_EQ(time.max, 0.0f);
+    const auto sample = [&](float value) {
+        hookSources->values[0] = value;
+        hookClock.Advance(2s);
+        history.AddSamples();
+    };
+    sample(1.0f);
+    EXPECT_FALSE(history.HasPoints()) << "the newest sample alone draws nothing";
+    sample(2.0f);
+    sample(3.0f);
+    // Times are milliseconds times 0.001 in single precision.
+    ASSERT_EQ(history.Points(0).size(), 2u);
+    EXPECT_NEAR(history.Points(0)[0].x, -4.0f, 1e-4f);
+    EXPECT_NEAR(history.Points(0)[1].x, -2.0f, 1e-4f);
+    EXPECT_EQ(history.Points(0)[0].y, 1.0f);
+    EXPECT_EQ(history.Points(0)[1].y, 2.0f);
+    EXPECT_EQ(history.Points(1).size(), 2u);
+    EXPECT_TRUE(history.Points(2).empty()) << "off at start";
+
+    drawSecond = false;
+    history.Stop();
+    sample(4.0f);
+    EXPECT_EQ(history.NewestIndex(), 3) << "the history fills while stopped";
+    EXPECT_EQ(history.Points(0).size(), 2u) << "the chart stays as drawn last";
+    history.SetRecording(true);
+    sample(5.0f);
+    EXPECT_EQ(history.Points(0).size(), 4u);
+    EXPECT_TRUE(history.Points(1).empty()) << "a channel not drawn now is emptied";
+
+    // The rubber band: a span below 0.1 becomes 0.1 about its middle.
+    history.SetValueRange(10.0f, 10.5f);
+    const int row = history.Chart().ToPixels(0.0f, 10.2f).y;
+    ASSERT_TRUE(history.ZoomToRows(row - 2, row + 2));
+    EXPECT_NEAR(history.YHigh() - history.YLow(), 0.1f, 1e-5f);
+    EXPECT_NEAR((history.YHigh() + history.YLow()) / 2.0f, 10.2f, 0.01f);
+}
+
 TEST(TrendPageModelHooksTest, TheApplicationTicksChannelsAtEachSetUp) {
     auto hookSources = std::make_shared<test::FakeSources>();
     TrendSetup setup = test::PallasLikeSetup(hookSources);

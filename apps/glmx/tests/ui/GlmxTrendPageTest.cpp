@@ -1,6 +1,6 @@
-// Orlent GLMX's Trend page in the program's sheet (offscreen, fake clock): the graph set up from
-// the transmitter's ranges, samples of the Monitor's poll drawn by age, the Y entries, the Tools
-// menu, and the detached trend window taking the samples with it and back.
+// Orlent GLMX's Trend page in the program's sheet (offscreen, fake clock): the chart set up from
+// the transmitter's ranges, samples of the Monitor's poll drawn by age, the Y entries and the
+// rubber band, the Tools menu, and the detached trend window taking the samples with it and back.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
-#include <QValueAxis>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -22,7 +22,7 @@
 
 #include "GlmxShots.h"
 #include "ScratchEnvironment.h"
-#include "diagnostics/DiagGraphWidget.h"
+#include "helpers/UnitsCode.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/TestClocks.h"
 #include "kv/rc/ProgramTexts.h"
@@ -30,6 +30,7 @@
 #include "sheet/GlmxSheet.h"
 #include "startup/GlmxGlobals.h"
 #include "trend/CQ2TrendDetached.h"
+#include "trend/CTrendChart.h"
 #include "trend/GlmxTrend.h"
 #include "trend/GlmxTrendLink.h"
 #include "trend/GlmxTrendPage.h"
@@ -110,6 +111,36 @@ protected:
     static QLineEdit* Edit(GlmxTrendPage& page, const char* name) {
         return page.findChild<QLineEdit*>(QLatin1String(name));
     }
+    static kv::appkit::AxisRange Axis(const GlmxTrendPage& page, int axis) {
+        return page.Model().Chart().GetAxisRange(axis);
+    }
+    static std::size_t Points(const GlmxTrendPage& page, int curve) {
+        return page.Model().Points(curve).size();
+    }
+    // The pixels of the last painted chart in a pen's colour (COLORREF 0x00BBGGRR).
+    static int PixelsOf(const GlmxTrendPage& page, std::uint32_t pen) {
+        const QImage image = page.LastPaint().convertToFormat(QImage::Format_RGB32);
+        const QRgb wanted = qRgb(static_cast<int>(pen & 0xFFU), static_cast<int>((pen >> 8U) & 0xFFU),
+                                 static_cast<int>((pen >> 16U) & 0xFFU));
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                count += image.pixel(x, y) == wanted ? 1 : 0;
+            }
+        }
+        return count;
+    }
+    // A rubber band over the plot from the row of one level to the row of another.
+    static void DrawBand(GlmxTrendPage& page, float fromLevel, float toLevel) {
+        const kv::appkit::CTrendChart& chart = page.Model().Chart();
+        const kv::appkit::TrendRect plot = chart.GetPlotRect();
+        const int x = (plot.left + plot.right) / 2;
+        const QPoint from(x, chart.ToPixels(0.0F, fromLevel).y);
+        const QPoint to(x + 40, chart.ToPixels(0.0F, toLevel).y);
+        QTest::mousePress(&page, Qt::LeftButton, {}, from);
+        QTest::mouseMove(&page, to);
+        QTest::mouseRelease(&page, Qt::LeftButton, {}, to);
+    }
     static QStringList MenuTexts(const QMenu& menu) {
         QStringList texts;
         for (const QAction* action : menu.actions()) {
@@ -127,15 +158,24 @@ protected:
     int polled = 0;
 };
 
-TEST_F(GlmxTrendPageTest, TheGraphShowsTheLevelRangeAndTheCurvesByAge) {
+TEST_F(GlmxTrendPageTest, TheChartShowsTheLevelRangeAndTheCurvesByAge) {
     GlmxTrendPage& page = *pages.page;
     ASSERT_TRUE(page.Model().IsInitialized());
-    kv::appkit::DiagGraphWidget* graph = page.Graph();
-    EXPECT_EQ(graph->Window(), (kv::appkit::GraphWindow{180.0F, 0.0F, 0.0F, 48.0F}));
-    ASSERT_NE(graph->RightAxis(), nullptr);
-    EXPECT_EQ(graph->RightAxis()->min(), 4.0);
-    EXPECT_EQ(graph->RightAxis()->max(), 20.0);
-    EXPECT_EQ(graph->RightAxis()->titleText(), QStringLiteral("mA"));
+    using kv::appkit::CTrendChart;
+    const CTrendChart& chart = page.Model().Chart();
+    EXPECT_EQ(Axis(page, CTrendChart::kTimeAxis).min, -180.0F);
+    EXPECT_EQ(Axis(page, CTrendChart::kTimeAxis).max, 0.0F);
+    // The level axis on round numbers around the transmitter's range 0 to 48.
+    EXPECT_EQ(Axis(page, CTrendChart::kLeftAxis).min, 0.0F);
+    EXPECT_EQ(Axis(page, CTrendChart::kLeftAxis).max, 50.0F);
+    EXPECT_EQ(chart.AxisTitle(CTrendChart::kLeftAxis),
+              "  " + std::string(kv::rc::ProgramText("sCL5_75")) + " (" +
+                  kv::devframework::FormatUnitsCode(47) + ")");
+    EXPECT_TRUE(chart.RightAxisEnabled());
+    EXPECT_EQ(Axis(page, CTrendChart::kRightAxis).min, 4.0F);
+    EXPECT_EQ(Axis(page, CTrendChart::kRightAxis).max, 20.0F);
+    EXPECT_EQ(chart.AxisTitle(CTrendChart::kRightAxis), "mA");
+    EXPECT_FALSE(page.ScrollBar()->isVisible()) << "three minutes, nothing to scroll";
     EXPECT_EQ(Edit(page, "edit1019")->text(), QStringLiteral("0.00"));
     EXPECT_EQ(Edit(page, "edit1020")->text(), QStringLiteral("48.00"));
     EXPECT_TRUE(page.ChannelCheck(kSetpointCurve)->isChecked()) << "the controller is on";
@@ -145,14 +185,17 @@ TEST_F(GlmxTrendPageTest, TheGraphShowsTheLevelRangeAndTheCurvesByAge) {
 
     Poll(120);
     for (const int curve : {kLevelCurve, kSetpointCurve, kSignalCurve}) {
-        EXPECT_EQ(graph->CurvePointCount(curve), 119) << curve;
+        EXPECT_EQ(Points(page, curve), 119U) << curve;
     }
     page.ChannelCheck(kSignalCurve)->click();
     Poll(1);
-    EXPECT_EQ(graph->CurvePointCount(kSignalCurve), 0) << "an unticked curve is emptied";
+    EXPECT_EQ(Points(page, kSignalCurve), 0U) << "an unticked curve is emptied";
     page.ChannelCheck(kSignalCurve)->click();
     Poll(1);
     SaveShot(*sheet, "glmx-trend-attached.png");
+    // The picture holds the three curves in their pens: level blue, setpoint black, current red.
+    EXPECT_GT(PixelsOf(page, 0xFF0000), 100);
+    EXPECT_GT(PixelsOf(page, 0x0000FF), 100);
 }
 
 TEST_F(GlmxTrendPageTest, ANonNumberIsRefusedAndTheLimitStays) {
@@ -166,27 +209,54 @@ TEST_F(GlmxTrendPageTest, ANonNumberIsRefusedAndTheLimitStays) {
     ASSERT_EQ(notifier.Boxes().size(), 1U);
     EXPECT_EQ(notifier.Boxes()[0].text, "Please enter a number");
     EXPECT_FLOAT_EQ(page.Model().YHigh(), 48.0F);
-    EXPECT_EQ(page.Graph()->Window().yHigh, 48.0F) << "the level axis stays";
+    EXPECT_EQ(Axis(page, kv::appkit::CTrendChart::kLeftAxis).max, 50.0F) << "the level axis stays";
 
     // A number then takes effect, kept a tenth above Y Low.
     yHigh->setText(QStringLiteral("0"));
     Edit(page, "edit1019")->setFocus();
     EXPECT_EQ(notifier.Boxes().size(), 1U);
     EXPECT_EQ(Edit(page, "edit1019")->text(), QStringLiteral("-0.10"));
-    EXPECT_EQ(page.Graph()->Window(), (kv::appkit::GraphWindow{180.0F, 0.0F, -0.1F, 0.0F}));
+    const kv::appkit::AxisRange level = Axis(page, kv::appkit::CTrendChart::kLeftAxis);
+    EXPECT_LE(level.min, -0.1F + 1e-5F);
+    EXPECT_GE(level.max, 0.0F);
+    EXPECT_LT(level.max - level.min, 0.2F) << "the level axis follows the entries";
 }
 
-TEST_F(GlmxTrendPageTest, AZoomOnTheGraphIsTakenIntoTheEntries) {
+TEST_F(GlmxTrendPageTest, ARubberBandOnTheChartIsTakenIntoTheEntries) {
     GlmxTrendPage& page = *pages.page;
-    page.Graph()->chart()->zoomIn(
-        QRectF(page.Graph()->chart()->plotArea().center(), QSizeF(1.0, 0.02)));
-    QTest::qWait(0);
-    QCoreApplication::processEvents();
+    DrawBand(page, 22.0F, 18.0F);
+    // Within a pixel's worth of level on the axis before the band.
+    EXPECT_NEAR(page.Model().YLow(), 18.0F, 0.2F);
+    EXPECT_NEAR(page.Model().YHigh(), 22.0F, 0.2F);
+    EXPECT_EQ(Edit(page, "edit1019")->text(),
+              QString::asprintf("%.2f", static_cast<double>(page.Model().YLow())));
+    const kv::appkit::AxisRange zoomed = Axis(page, kv::appkit::CTrendChart::kLeftAxis);
+    EXPECT_LE(zoomed.min, page.Model().YLow());
+    EXPECT_GE(zoomed.max, page.Model().YHigh());
+    EXPECT_LT(zoomed.max - zoomed.min, 5.0F) << "the level axis follows the band";
+
+    // A band three pixels high: its span below 0.1 is widened to 0.1 about its middle.
+    const float middle = 20.0F;
+    const float pixel =
+        1.0F / std::fabs(page.Model().Chart().Scale(kv::appkit::CTrendChart::kLeftAxis));
+    ASSERT_LT(3.0F * pixel, 0.1F);
+    DrawBand(page, middle + 3.0F * pixel, middle);
     const float low = page.Model().YLow();
     const float high = page.Model().YHigh();
-    EXPECT_NEAR(high - low, 0.1F, 1e-4F) << "a span below 0.1 is widened to 0.1";
-    EXPECT_EQ(page.Graph()->Window(), (kv::appkit::GraphWindow{180.0F, 0.0F, low, high}));
-    EXPECT_EQ(Edit(page, "edit1019")->text(), QString::asprintf("%.2f", static_cast<double>(low)));
+    EXPECT_NEAR(high - low, 0.1F, 1e-4F);
+    EXPECT_NEAR((low + high) / 2.0F, middle + 1.5F * pixel, 2.0F * pixel);
+    EXPECT_EQ(Edit(page, "edit1020")->text(), QString::asprintf("%.2f", static_cast<double>(high)));
+    const kv::appkit::AxisRange level = Axis(page, kv::appkit::CTrendChart::kLeftAxis);
+    EXPECT_LE(level.min, low);
+    EXPECT_GE(level.max, high);
+
+    // A right click in the plot opens the commands and leaves the range.
+    const kv::appkit::TrendRect plot = page.Model().Chart().GetPlotRect();
+    QTest::mouseClick(&page, Qt::RightButton, {},
+                      QPoint((plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2));
+    EXPECT_TRUE(page.PopupMenu()->isVisible());
+    EXPECT_FLOAT_EQ(page.Model().YLow(), low);
+    page.PopupMenu()->hide();
 }
 
 TEST_F(GlmxTrendPageTest, TheToolsMenuHasTheTrendAndReportCommands) {
@@ -198,7 +268,7 @@ TEST_F(GlmxTrendPageTest, TheToolsMenuHasTheTrendAndReportCommands) {
     EXPECT_FALSE(pages.page->Model().IsRecording());
     Poll(3);
     EXPECT_EQ(pages.page->Model().NewestIndex(), 7) << "Stop keeps filling";
-    EXPECT_EQ(pages.page->Graph()->CurvePointCount(kLevelCurve), 4);
+    EXPECT_EQ(Points(*pages.page, kLevelCurve), 4U) << "the chart stays as drawn last";
     sheet->ToolsMenu()->findChild<QAction*>(QStringLiteral("command32786"))->trigger();
     EXPECT_TRUE(pages.page->Model().IsRecording());
     EXPECT_EQ(pages.page->Model().NewestIndex(), -1);
@@ -228,8 +298,8 @@ TEST_F(GlmxTrendPageTest, TheSetpointChannelIsHiddenWithoutTheController) {
     EXPECT_FALSE(pages.page->ChannelCheck(kSetpointCurve)->isVisible());
     pages.page->Model().SetChannelOn(kSetpointCurve, true);
     Poll(3);
-    EXPECT_EQ(pages.page->Graph()->CurvePointCount(kSetpointCurve), 0);
-    EXPECT_EQ(pages.page->Graph()->CurvePointCount(kLevelCurve), 2);
+    EXPECT_EQ(Points(*pages.page, kSetpointCurve), 0U);
+    EXPECT_EQ(Points(*pages.page, kLevelCurve), 2U);
 }
 
 TEST_F(GlmxTrendPageTest, DetachAndAttachKeepTheSamplesAndTheirTimes) {
@@ -262,7 +332,7 @@ TEST_F(GlmxTrendPageTest, DetachAndAttachKeepTheSamplesAndTheirTimes) {
     Poll(40);  // the samples go to the detached window
     EXPECT_EQ(detached->Model().NewestIndex(), 99);
     EXPECT_EQ(main.Model().NewestIndex(), 59);
-    EXPECT_EQ(detached->Graph()->CurvePointCount(kLevelCurve), 99);
+    EXPECT_EQ(Points(*detached, kLevelCurve), 99U);
     QPushButton* button = window->ReattachButton();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), QStringLiteral("Attach"));
@@ -284,7 +354,7 @@ TEST_F(GlmxTrendPageTest, DetachAndAttachKeepTheSamplesAndTheirTimes) {
     Poll(1);
     EXPECT_EQ(main.Model().NewestIndex(), 100);
     EXPECT_FLOAT_EQ(main.Model().HistoryTime(100), newestTime + 0.75F);
-    EXPECT_EQ(main.Graph()->CurvePointCount(kLevelCurve), 100);
+    EXPECT_EQ(Points(main, kLevelCurve), 100U);
 }
 
 TEST_F(GlmxTrendPageTest, TheTagFollowsTheSheetsTagRefresh) {

@@ -133,7 +133,7 @@ TEST_F(ConfigurePageTest, TheCustomCurveEnablesApplyOnlyWhenItChanged) {
     // A custom curve of three points, as the device reported it, chosen already.
     const std::uint8_t x[] = {64, 128, 192, 255, 255, 255, 255, 255, 255, 255};
     const std::uint8_t y[] = {32, 96, 200, 255, 255, 255, 255, 255, 255, 255};
-    auto& custom = kv::pallas::Pallas().boundValues.Custom;
+    auto& custom = kv::appkit::Shell().boundValues.Custom;
     for (int i = 0; i < 10; ++i) {
         kv::pallas::SetConfigByteAt("Charact Xpoint", i, x[i]);
         kv::pallas::SetConfigByteAt("Charact Ypoint", i, y[i]);
@@ -149,7 +149,7 @@ TEST_F(ConfigurePageTest, TheCustomCurveEnablesApplyOnlyWhenItChanged) {
     Child<QRadioButton>("control1049")->click();
     EXPECT_EQ(m_runner.Unexpected(), 0);
     EXPECT_FALSE(ApplyOn());
-    const auto before = kv::pallas::Pallas().boundValues.Custom;
+    const auto before = kv::appkit::Shell().boundValues.Custom;
     m_runner.QueueResult(QDialog::Accepted, [](QDialog& dialog) {
         auto* input = dialog.findChild<QLineEdit*>(QStringLiteral("inputCell1"));
         auto* position = dialog.findChild<QLineEdit*>(QStringLiteral("positionCell1"));
@@ -166,7 +166,7 @@ TEST_F(ConfigurePageTest, TheCustomCurveEnablesApplyOnlyWhenItChanged) {
     m_notifier.QueueAnswer(IDOK);
     Child<QRadioButton>("control1049")->click();
     EXPECT_EQ(m_runner.Unexpected(), 0);
-    EXPECT_NE(kv::pallas::Pallas().boundValues.Custom, before);
+    EXPECT_NE(kv::appkit::Shell().boundValues.Custom, before);
     EXPECT_TRUE(ApplyOn());
 }
 

@@ -64,7 +64,7 @@ class JvpCalibratePageTest : public test::JvpLineTest {
 protected:
     void OpenCalibrate(int userLevel = 9) {
         ASSERT_NO_FATAL_FAILURE(StartJvp(false));
-        kv::pallas::Pallas().launch.userLevel = userLevel;
+        kv::appkit::Shell().launch.userLevel = userLevel;
         const std::pair<const char*, double> values[] = {
             {"PIDData P", 120},        {"PIDData I", 30},        {"PIDData D", 8},
             {"PIDData PADJ", 15},      {"PIDData DEADZONE", 40}, {"PIDData BETA", 2},
@@ -436,7 +436,7 @@ TEST_F(JvpCalibratePageTest, ControlsFollowEditingLevelAndSlot) {
     ASSERT_NO_FATAL_FAILURE(OpenCalibrate());
     for (const EnableCase& c : cases) {
         SCOPED_TRACE(c.name);
-        kv::pallas::Pallas().launch.userLevel = c.level;
+        kv::appkit::Shell().launch.userLevel = c.level;
         SetDeviceNumber("PIDData Selector", c.slot);
         m_page->EnableControls(c.on);
         for (const int id : {CQ2Cal::kIdP, CQ2Cal::kIdI, CQ2Cal::kIdD, CQ2Cal::kIdOpenStop}) {

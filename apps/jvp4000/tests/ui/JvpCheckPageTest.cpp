@@ -28,7 +28,7 @@ class JvpCheckPageTest : public test::JvpLineTest {
 protected:
     void OpenCheck(bool abandoned) {
         ASSERT_NO_FATAL_FAILURE(StartJvp(false));
-        kv::pallas::Pallas().startAbandoned = abandoned;
+        kv::appkit::Shell().startAbandoned = abandoned;
         m_sheet = std::make_unique<kv::ui::PropertySheet>(QStringLiteral("Orlent JVp4000"));
         m_sheet->AddPage(new kv::ui::PropertyPage(QStringLiteral("Monitor")));
         m_page = new CQ2Check;

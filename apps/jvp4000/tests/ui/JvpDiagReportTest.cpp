@@ -30,7 +30,7 @@
 #include "report/CRtfReport.h"
 #include "report/JvpReport.h"
 #include "settings/ProductSettings.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 
 namespace kv::jvp4000::jvp_diag_report_test {
 
@@ -135,8 +135,8 @@ QString ShownRtf(std::string rtf) {
 
 TEST_F(JvpDiagReportTest, AReportFromAnRtfTemplateWithTheSignatureAndTheCurve) {
     ASSERT_NO_FATAL_FAILURE(test::LoadOfflineJvpDevice());
-    kv::pallas::ResetPallas();
-    kv::pallas::Pallas().offlineMode = 1;
+    kv::appkit::ResetShell();
+    kv::appkit::Shell().offlineMode = 1;
     std::uint8_t options[16] = {0x0F, 0x02, 1};
     test::JvpVariable("OptionConfig")->SetValue(options, 16);
     test::JvpVariable("Tag")->Update("FV-4000");

@@ -29,8 +29,8 @@
 #include "kv/rc/ProgramTexts.h"
 #include "mode/ModeChange.h"
 #include "sheet/MainSheet.h"
+#include "sheet/ShellState.h"
 #include "startup/JvpStartup.h"
-#include "startup/PallasGlobals.h"
 #include "trend/CQ2TrendDetached.h"
 #include "trend/TrendGlobals.h"
 #include "ui/IndicatorLamp.h"
@@ -38,7 +38,7 @@
 namespace kv::jvp4000::jvp_sheet_test {
 namespace {
 
-using kv::pallas::Pallas;
+using kv::appkit::Shell;
 
 using test::SetJvpByte;
 
@@ -74,11 +74,11 @@ public:
 class JvpSheetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kv::pallas::ResetPallas();
+        kv::appkit::ResetShell();
         ASSERT_NO_FATAL_FAILURE(test::LoadOfflineJvpDevice());
         kv::devframework::SetProcessHartIO(m_server.Get());
-        Pallas().titleBase = "Orlent JVp4000 - ";
-        Pallas().sheetTitle = "Orlent JVp4000 - ";
+        Shell().titleBase = "Orlent JVp4000 - ";
+        Shell().sheetTitle = "Orlent JVp4000 - ";
     }
     void TearDown() override {
         kv::devframework::SetProcessHartIO(nullptr);
@@ -244,13 +244,13 @@ TEST_F(JvpSheetTest, TheServersAbortWorksOfflineOrClosesAndAFailedConnectCloses)
         m_notifier.QueueAnswer(IDYES);
         sheet->HandleCloseRequest(kv::appkit::MainSheet::kAbortRequest);
         EXPECT_EQ(m_server->CallTexts(), (std::vector<std::string>{"SetOfflineMode(1)"}));
-        EXPECT_EQ(Pallas().offlineMode, 1);
+        EXPECT_EQ(Shell().offlineMode, 1);
         EXPECT_EQ(sheet->windowTitle().toStdString(), "Orlent JVp4000 -  FV-204 (Offline)");
         EXPECT_TRUE(sheet->isVisible());
         sheet->HandleCloseRequest(kv::appkit::MainSheet::kAbortRequest);
         EXPECT_EQ(m_notifier.Boxes().size(), 1U) << "offline an Abort is ignored";
     }
-    Pallas().offlineMode = 0;
+    Shell().offlineMode = 0;
     {
         kv::platform::ScriptedNotifier notifier;
         JvpPages pages;
@@ -372,17 +372,17 @@ TEST_F(JvpSheetTest, AnOfflineStartRunsTheSheetOnlyWhenItsDataFileLoaded) {
     for (const JvpOfflineStartCase& c : cases) {
         SCOPED_TRACE(c.name);
         SetJvpByte("Device Mode", 3);
-        Pallas().offlineMode = 1;
-        Pallas().startAbandoned = false;
+        Shell().offlineMode = 1;
+        Shell().startAbandoned = false;
         JvpSheetTestPages pages;
         pages.loadResult = c.loaded;
         auto sheet = CreateJvpSheet(pages);
         EXPECT_EQ(pages.loads, 1);
         EXPECT_EQ(sheet != nullptr, c.runs);
-        EXPECT_EQ(Pallas().startAbandoned, !c.runs);
+        EXPECT_EQ(Shell().startAbandoned, !c.runs);
         EXPECT_EQ(kv::pallas::DeviceModeVariable(), c.modeAfter);
     }
-    Pallas().offlineMode = 0;
+    Shell().offlineMode = 0;
     JvpSheetTestPages online;
     EXPECT_NE(CreateJvpSheet(online), nullptr);
     EXPECT_EQ(online.loads, 0) << "online there is no start file";

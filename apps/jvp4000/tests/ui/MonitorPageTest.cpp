@@ -37,7 +37,7 @@
 #include "setup/CSetupWizardDlg.h"
 #include "sheet/JvpSheet.h"
 #include "sheet/MainSheet.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 #include "trend/CQ2TrendDetached.h"
 #include "trend/CTrendPage.h"
 #include "trend/TrendGlobals.h"
@@ -47,7 +47,7 @@
 namespace kv::jvp4000::monitor_page_test {
 namespace {
 
-using kv::pallas::Pallas;
+using kv::appkit::Shell;
 using test::SetJvpByte;
 
 void SetMonitorFloat(const char* name, float value) {
@@ -58,16 +58,16 @@ void SetMonitorFloat(const char* name, float value) {
 class MonitorPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kv::pallas::ResetPallas();
+        kv::appkit::ResetShell();
         ASSERT_NO_FATAL_FAILURE(test::LoadOfflineJvpDevice());
         kv::devframework::SetProcessHartIO(m_server.Get());
-        kv::pallas::PallasGlobals& g = Pallas();
+        kv::appkit::ShellState& g = Shell();
         kv::devframework::RegisterApplication(
             {"JVP4000", kJvpTitle, &g.frameworkGlobals, &g.boundValues, CKvLogging::Instance()});
-        Pallas().offlineMode = 1;
-        Pallas().launch.userLevel = 9;
-        Pallas().deviceName = "JVp4000";
-        Pallas().sheetTitle = "Orlent JVp4000 - Offline ";
+        Shell().offlineMode = 1;
+        Shell().launch.userLevel = 9;
+        Shell().deviceName = "JVp4000";
+        Shell().sheetTitle = "Orlent JVp4000 - Offline ";
         SetJvpByte("MfgID", kJvpMfgId);
         SetJvpByte("DeviceType", kJvpDeviceType);
         std::uint8_t options[16] = {0x07};
@@ -251,7 +251,7 @@ TEST_F(MonitorPageTest, TheTrendScaleFollowsTheMonitorAndMovesTheSetpointOnlyInM
         SetJvpByte("Device Mode", c.mode);
         SetJvpByte("Device Submode", c.submode);
         SetMonitorFloat("Manual Setpoint", 40.0F);
-        Pallas().launch.userLevel = c.level;
+        Shell().launch.userLevel = c.level;
         trend->UpdateTagAndUnits();
         EXPECT_EQ(scale->PointersDraggable(), c.movable);
 
@@ -300,7 +300,7 @@ TEST_F(MonitorPageTest, DetachAndReattachKeepTheUsersTrendRange) {
 
 TEST_F(MonitorPageTest, TheTrendsPressureChannelsCarryTheUnitName) {
     SetJvpByte("Pressure Units", 12);
-    Pallas().deviceRevisionCode = 30105;
+    Shell().deviceRevisionCode = 30105;
     std::uint8_t options[16] = {0x03, 0x00};
     test::JvpVariable("OptionConfig")->SetValue(options, 16);
     SetMonitorFloat("Position", 42.0F);

@@ -11,8 +11,8 @@
 #include "device/CHartDevice.h"
 #include "io/CHartIoLink.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "sheet/ShellState.h"
 #include "startup/LevelStartup.h"
-#include "startup/PallasGlobals.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::level38900::firmware_dialog_test {
@@ -25,7 +25,7 @@ void SetFirmwareDialogBytes(const char* name, std::vector<std::uint8_t> bytes) {
 }
 
 TEST(CL1FirmwareInfoDlgTest, TheFieldsShowWhatTheReadsFilled) {
-    kv::pallas::ResetPallas();
+    kv::appkit::ResetShell();
     CHartDevice* device = CHartDevice::GetInstance(true);
     device->SetDefinitionFolder(KV_DEVICES_FOLDER);
     device->SetIoLink(new CHartIoLink());

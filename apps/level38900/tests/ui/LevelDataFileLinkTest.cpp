@@ -22,8 +22,8 @@
 #include "sheet/LevelPageHooks.h"
 #include "sheet/LevelPages.h"
 #include "sheet/LevelSheet.h"
+#include "sheet/ShellState.h"
 #include "startup/LevelStartup.h"
-#include "startup/PallasGlobals.h"
 #include "ui/PropertyPage.h"
 
 namespace kv::level38900::level_data_file_link_test {
@@ -84,8 +84,8 @@ private:
 class LevelDataFileLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kv::pallas::ResetPallas();
-        kv::pallas::Pallas().offlineMode = 1;
+        kv::appkit::ResetShell();
+        kv::appkit::Shell().offlineMode = 1;
         kv::devframework::SetSettingsPath(
             m_folder.filePath(QStringLiteral("KVSettings.ini")).toStdString());
         CHartDevice* device = CHartDevice::GetInstance(true);

@@ -17,7 +17,7 @@
 #include "sheet/LevelPageHooks.h"
 #include "sheet/LevelPages.h"
 #include "sheet/LevelSheet.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 #include "ui/IndicatorLamp.h"
 #include "ui/PropertyPage.h"
 
@@ -79,7 +79,7 @@ constexpr LevelPage kLinkPages[] = {
 
 class LevelSheetLinkTest : public ::testing::Test {
 protected:
-    LevelSheetLinkTest() { kv::pallas::ResetPallas(); }
+    LevelSheetLinkTest() { kv::appkit::ResetShell(); }
 
     // recording: every page has the setup-mode parts; else the placeholders stay.
     void MakeSheet(bool recording) {

@@ -29,8 +29,8 @@
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "sheet/LevelPageHooks.h"
 #include "sheet/LevelPages.h"
+#include "sheet/ShellState.h"
 #include "startup/LevelStartup.h"
-#include "startup/PallasGlobals.h"
 #include "ui/IndicatorLamp.h"
 #include "ui/PropertyPage.h"
 #include "workers/HartCmdPasses.h"
@@ -105,7 +105,7 @@ constexpr LevelPage kEveryLevelPage[] = {
 
 class LevelSheetTest : public ::testing::Test {
 protected:
-    LevelSheetTest() : parts(log) { kv::pallas::ResetPallas(); }
+    LevelSheetTest() : parts(log) { kv::appkit::ResetShell(); }
 
     // A sheet frees the pages it held: each sheet gets recording pages of its own.
     void InstallRecordingPages() {

@@ -16,7 +16,7 @@
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "maintenance/DeviceValues.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 #include "ui/IndicatorLamp.h"
 #include "ui/PropertySheet.h"
 
@@ -30,8 +30,9 @@ protected:
         if (kv::rc::ProgramTexts() == nullptr) {
             ASSERT_TRUE(kv::rc::LoadProgramTexts("pallas", error)) << error;
         }
-        ResetPallas();
-        Pallas().launch.userLevel = 9;
+        ResetShell();
+        ResetPallasState();
+        Shell().launch.userLevel = 9;
         ASSERT_NO_FATAL_FAILURE(test::LoadOfflinePallasDevice());
         ASSERT_NO_FATAL_FAILURE(test::SetDeviceText("Tag", "PALLAS01"));
         SetDeviceNumber("Position", 48.5);
@@ -90,7 +91,7 @@ TEST_F(CheckPageTest, SetIPLightsTheLampAndUnSetIPPutsItOut) {
 }
 
 TEST_F(CheckPageTest, BelowUserLevel2TheEntryIsDisabled) {
-    Pallas().launch.userLevel = 1;
+    Shell().launch.userLevel = 1;
     m_page->EnableControls(true);
     EXPECT_FALSE(m_page->ControlsEnabled());
     EXPECT_FALSE(Field(CheckPage::kIdSetIP)->isEnabled());

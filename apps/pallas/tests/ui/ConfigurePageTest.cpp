@@ -35,7 +35,7 @@
 #include "kv/rc/ProgramTexts.h"
 #include "maintenance/DeviceValues.h"
 #include "overview/BurstTable.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 #include "status/PageValues.h"
 #include "ui/PropertySheet.h"
 

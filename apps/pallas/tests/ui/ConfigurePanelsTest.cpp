@@ -25,7 +25,7 @@
 #include "kv/platform/TestClocks.h"
 #include "kv/rc/ProgramTexts.h"
 #include "overview/OverviewPage.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 #include "ui/ScriptedModalRunner.h"
 
 namespace kv::pallas {

@@ -14,7 +14,7 @@
 #include "kv/platform/Notifier.h"
 #include "sheet/MainSheet.h"
 #include "sheet/PallasSheet.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 #include "ui/ScriptedModalRunner.h"
 
 namespace kv::pallas::firmware_info_dialog_test {
@@ -31,7 +31,8 @@ struct FieldTexts {
 class FirmwareInfoDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetPallas();
+        ResetShell();
+        ResetPallasState();
         test::LoadOfflinePallasDevice();
     }
     void TearDown() override {
@@ -66,7 +67,7 @@ TEST_F(FirmwareInfoDialogTest, TheHelpMenuShowsTheDevicesValuesOnlyWhenOnline) {
         SCOPED_TRACE(c.name);
         test::SetDeviceByte("MfgID", c.mfgId);
         test::SetDeviceByte("HWRev", 0x2A);
-        Pallas().offlineMode = c.offline;
+        Shell().offlineMode = c.offline;
         PallasPages pages;
         auto sheet = CreatePallasSheet(pages);
         sheet->Create();

@@ -26,7 +26,7 @@
 #include "maintenance/MaintenanceModel.h"
 #include "overview/OverviewMenu.h"
 #include "overview/OverviewPage.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 #include "ui/PropertySheet.h"
 #include "ui/ScriptedModalRunner.h"
 
@@ -54,7 +54,8 @@ protected:
         if (kv::rc::ProgramTexts() == nullptr) {
             ASSERT_TRUE(kv::rc::LoadProgramTexts("pallas", error)) << error;
         }
-        ResetPallas();
+        ResetShell();
+        ResetPallasState();
         ASSERT_NO_FATAL_FAILURE(test::LoadOfflinePallasDevice());
         ASSERT_NO_FATAL_FAILURE(test::SetDeviceText("Tag", "PALLAS01"));
     }
@@ -62,7 +63,7 @@ protected:
 
     // The page on a sheet of its own, initialised and shown.
     MaintenancePage* ShowPage(int userLevel) {
-        Pallas().launch.userLevel = userLevel;
+        Shell().launch.userLevel = userLevel;
         auto* page = new MaintenancePage;
         m_sheet.AddPage(page);
         m_sheet.Create();
@@ -80,7 +81,7 @@ TEST_F(MaintenancePageTest, TheProcedureButtonsNeedUserLevel2) {
     for (const int level : {1, 2}) {
         SCOPED_TRACE(level);
         kv::ui::PropertySheet sheet(QStringLiteral("level"));
-        Pallas().launch.userLevel = level;
+        Shell().launch.userLevel = level;
         auto* page = new MaintenancePage;
         sheet.AddPage(page);
         sheet.Create();

@@ -15,7 +15,7 @@
 #include "settings/ApplicationRegistry.h"
 #include "sheet/MainSheet.h"
 #include "sheet/PallasSheet.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 #include "ui/ScriptedModalRunner.h"
 #include "workers/HartCmdPasses.h"
 
@@ -25,11 +25,12 @@ namespace overview_commands_test {
 class OverviewCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetPallas();
-        Pallas().launch.userLevel = 9;
-        Pallas().offlineMode = 1;
+        ResetShell();
+        ResetPallasState();
+        Shell().launch.userLevel = 9;
+        Shell().offlineMode = 1;
         // The command rules after an answer write the program's registered values.
-        PallasGlobals& g = Pallas();
+        ShellState& g = Shell();
         kv::devframework::RegisterApplication({"PALLAS", "Orlent PALLAS", &g.frameworkGlobals,
                                                &g.boundValues, CKvLogging::Instance()});
         test::LoadOfflinePallasDevice();

@@ -18,7 +18,7 @@
 #include "kv/rc/ProgramTexts.h"
 #include "overview/OverviewMenu.h"
 #include "settings/ApplicationRegistry.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 
 namespace kv::pallas {
 namespace overview_page_test {
@@ -32,7 +32,8 @@ struct CellsCase {
 class OverviewPageTest : public ::testing::TestWithParam<CellsCase> {
 protected:
     void SetUp() override {
-        ResetPallas();
+        ResetShell();
+        ResetPallasState();
         test::LoadOfflinePallasDevice();
     }
     void TearDown() override { CHartDevice::DestroyInstance(); }
@@ -144,9 +145,9 @@ TEST_F(OverviewPageTest, TheConsoleShowsTheAnswerOfTheSelectedLine) {
         ASSERT_TRUE(kv::rc::LoadProgramTexts("pallas", error)) << error;
     }
     kv::platform::ScriptedNotifier notifier;
-    Pallas().offlineMode = 1;
-    Pallas().launch.userLevel = 9;
-    PallasGlobals& g = Pallas();
+    Shell().offlineMode = 1;
+    Shell().launch.userLevel = 9;
+    ShellState& g = Shell();
     // The command rules after an answer write the program's registered values.
     kv::devframework::RegisterApplication(
         {"PALLAS", "Orlent PALLAS", &g.frameworkGlobals, &g.boundValues, CKvLogging::Instance()});

@@ -42,8 +42,8 @@
 #include "settings/ProductSettings.h"
 #include "sheet/MainSheet.h"
 #include "sheet/PallasTrend.h"
-#include "startup/PallasGlobals.h"
 #include "startup/PallasProgram.h"
+#include "startup/PallasState.h"
 #include "trend/CTrendPage.h"
 #include "trend/TrendFile.h"
 #include "trend/TrendPageModel.h"
@@ -74,7 +74,8 @@ class PallasAdapterRunTest
     : public kv::appkit::test::StartupLineTest<PallasProgram> {
 protected:
     void SetUp() override {
-        ResetPallas();
+        ResetShell();
+        ResetPallasState();
         m_startup.SetDefinitionFolder(KV_DEVICES_FOLDER);
         kv::hartsim::PallasOptions options;
         options.burstMessages = kAdapterBurstMessages;
@@ -89,7 +90,8 @@ protected:
         StopLine();
         kv::devframework::RegisterApplication({});
         kv::devframework::SetSettingsPath({});
-        ResetPallas();
+        ResetShell();
+        ResetPallasState();
     }
 
     // Runs the program; `body` drives its main sheet once the sheet runs modally.

@@ -21,7 +21,7 @@
 #include "kv/platform/Notifier.h"
 #include "settings/ApplicationRegistry.h"
 #include "sheet/MainSheet.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 #include "trend/CQ2TrendDetached.h"
 #include "trend/TrendGlobals.h"
 #include "ui/QtNotifier.h"
@@ -41,7 +41,8 @@ struct SheetCase {
 class PallasSheetTest : public ::testing::TestWithParam<SheetCase> {
 protected:
     void SetUp() override {
-        ResetPallas();
+        ResetShell();
+        ResetPallasState();
         test::LoadOfflinePallasDevice();
         test::SetDeviceByte("MfgID", GetParam().mfgId);
     }
@@ -55,13 +56,13 @@ protected:
 
 TEST_P(PallasSheetTest, TheDeviceNamesTheWindowsAndTheOverviewStandsAlone) {
     const SheetCase& c = GetParam();
-    Pallas().launch.connectionState = c.state;
-    Pallas().offlineMode = c.offline;
+    Shell().launch.connectionState = c.state;
+    Shell().offlineMode = c.offline;
     PallasPages pages;
     auto sheet = CreatePallasSheet(pages);
     sheet->Create();
     EXPECT_EQ(sheet->windowTitle().toStdString(), c.title);
-    EXPECT_EQ(Pallas().sheetTitle, c.title);
+    EXPECT_EQ(Shell().sheetTitle, c.title);
     EXPECT_EQ(kv::devframework::RegisteredApplication().productTitle,
               NamesForManufacturer(c.mfgId).productTitle)
         << "the device's name captions the program's boxes";
@@ -99,14 +100,15 @@ INSTANTIATE_TEST_SUITE_P(Devices, PallasSheetTest, ::testing::ValuesIn(kSheetCas
 // title names the device's tag.
 TEST(PallasSheetAbortTest, YesWorksOfflineUnderTheTitleWithTheTag) {
     kv::platform::ScriptedNotifier notifier;
-    ResetPallas();
+    ResetShell();
+    ResetPallasState();
     test::LoadOfflinePallasDevice();
     test::SetDeviceByte("MfgID", 101);
     test::SetDeviceText("Tag", "PV-101");
     auto server = KvComPtr<kv::launcher::test::RecordingHartServer>::Adopt(
         new kv::launcher::test::RecordingHartServer());
     kv::devframework::SetProcessHartIO(server.Get());
-    Pallas().launch.connectionState = 0;
+    Shell().launch.connectionState = 0;
     {
         PallasPages pages;
         auto sheet = CreatePallasSheet(pages);
@@ -120,8 +122,8 @@ TEST(PallasSheetAbortTest, YesWorksOfflineUnderTheTitleWithTheTag) {
         sheet->HandleCloseRequest(kv::appkit::MainSheet::kAbortRequest);
         EXPECT_EQ(server->CallTexts(),
                   (std::vector<std::string>{messageWindow, "SetOfflineMode(1)"}));
-        EXPECT_EQ(Pallas().offlineMode, 1);
-        EXPECT_EQ(Pallas().frameworkGlobals.Offline, 1);
+        EXPECT_EQ(Shell().offlineMode, 1);
+        EXPECT_EQ(Shell().frameworkGlobals.Offline, 1);
         EXPECT_EQ(sheet->windowTitle().toStdString(), "Orlent PALLAS -  PV-101 (Offline)");
         EXPECT_TRUE(sheet->isVisible());
 
@@ -138,10 +140,11 @@ TEST(PallasSheetAbortTest, YesWorksOfflineUnderTheTitleWithTheTag) {
 // F1 on the Overview, the page the program opens on, asks for its page of the program's own book.
 TEST(PallasSheetHelpTest, F1OnTheOverviewAsksTheOpenerForItsPageOfTheProgramsOwnBook) {
     kv::platform::ScriptedNotifier notifier;
-    ResetPallas();
+    ResetShell();
+    ResetPallasState();
     test::LoadOfflinePallasDevice();
     test::SetDeviceByte("MfgID", 101);
-    Pallas().offlineMode = 1;
+    Shell().offlineMode = 1;
     {
         kv::appkit::test::HelpOpenerStandIn help(kPallasHelpBook);
         PallasPages pages;

@@ -12,7 +12,7 @@
 #include "kv/hartcmds/variables/CHartVariableMap.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/rc/ProgramTexts.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 
 namespace kv::pallas::test {
 
@@ -30,9 +30,10 @@ inline void StartOfflinePallas() {
     if (kv::rc::ProgramTexts() == nullptr) {
         ASSERT_TRUE(kv::rc::LoadProgramTexts("pallas", error)) << error;
     }
-    ResetPallas();
-    Pallas().launch.userLevel = 9;
-    Pallas().offlineMode = 1;
+    ResetShell();
+    ResetPallasState();
+    Shell().launch.userLevel = 9;
+    Shell().offlineMode = 1;
     ASSERT_NO_FATAL_FAILURE(LoadOfflinePallasDevice());
 }
 

@@ -15,7 +15,7 @@
 #include "Screenshots.h"
 #include "UiTestSupport.h"
 #include "kv/platform/Notifier.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 #include "status/CQ2Alerts.h"
 #include "status/CQ2BatteryInfo.h"
 #include "status/CQ2Communication.h"
@@ -30,9 +30,10 @@ namespace status_pages_ui_test {
 class StatusPagesUiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetPallas();
+        ResetShell();
+        ResetPallasState();
         test::LoadOfflinePallasDevice();
-        Pallas().offlineMode = 1;
+        Shell().offlineMode = 1;
     }
     void TearDown() override {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -351,13 +351,13 @@ TEST(TrendPageHooksTest, AnApplicationsCommandIdsAndSetpointScale) {
     EXPECT_EQ(setpoints, (std::vector<float>{42.5f}));
 }
 
-TEST(TrendPageHooksTest, AChartOfTheApplicationsOwnAndTheReportCommands) {
+TEST(TrendPageHooksTest, AHistoryChartAndTheReportCommands) {
     kv::platform::FakeTimeSource clock;
     kv::platform::ScopedTimeSource scoped(clock);
     auto sources = std::make_shared<test::FakeSources>();
     TrendSetup setup = test::PallasLikeSetup(sources);
     TrendOptions& o = setup.options;
-    o.pageChart = false;
+    o.historyChart = true;
     o.sampleWhileStopped = true;
     o.refreshResetsY = false;
     o.productLabelShown = true;
@@ -387,7 +387,7 @@ TEST(TrendPageHooksTest, AChartOfTheApplicationsOwnAndTheReportCommands) {
 
     EXPECT_FALSE(page.ScrollBar()->isVisible());
     EXPECT_TRUE(page.findChild<QWidget*>(QStringLiteral("label1179"))->isVisible());
-    // Samples fill the history while stopped; no points are kept for the page's chart.
+    // Samples fill the history while stopped; the chart draws none of them.
     page.RunCommand(o.commands.stop);
     page.Model().SetYValues(3.0f, 9.0f);
     for (int i = 0; i < 4; ++i) {

@@ -1,0 +1,39 @@
+#include "sheet/ShellState.h"
+
+namespace kv::appkit {
+
+namespace {
+
+// The device name the shell starts with, until the start-up names the device.
+constexpr char kStartDeviceName[] = "Pallas";
+
+}  // namespace
+
+ShellState::ShellState()
+    : deviceName(kStartDeviceName),
+      titleBase(TitleBase(kStartDeviceName)),
+      parameters(Device202Parameters()),
+      muxRecord(MuxRecordOwnParameters()) {}
+
+ShellState& Shell() {
+    static ShellState state;
+    return state;
+}
+
+void ResetShell() {
+    ShellState& s = Shell();
+    s.launch = {};
+    s.prm = {};
+    s.settings = {};
+    s.offlineMode = 0;
+    s.deviceName = kStartDeviceName;
+    s.titleBase = TitleBase(kStartDeviceName);
+    s.sheetTitle.clear();
+    s.startAbandoned = false;
+    s.frameworkGlobals = {};
+    s.boundValues = {};
+    s.parameters.Clear();
+    s.muxRecord.Clear();
+}
+
+}  // namespace kv::appkit
