@@ -67,7 +67,7 @@ kv::appkit::DeviceBackupOptions JvpLoadOptions(bool forRestore) {
             *CHartDevice::GetInstance(true)->GetCurrentCmdMap(), kRestoreCommands,
             kRestoreCanned, kSetByRestore);
     }
-    if (kv::pallas::Pallas().offlineMode == 0) {
+    if (kv::appkit::Shell().offlineMode == 0) {
         options.keep = kv::appkit::DeviceBackupOptions::ConnectedIdentity();
     }
     return options;

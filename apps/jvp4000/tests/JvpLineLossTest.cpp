@@ -25,7 +25,7 @@
 #include "settings/ApplicationRegistry.h"
 #include "settings/ProductSettings.h"
 #include "startup/JvpStartup.h"
-#include "startup/PallasGlobals.h"
+#include "sheet/ShellState.h"
 
 namespace kv::jvp4000::jvp_line_loss_test {
 namespace {

@@ -219,7 +219,7 @@ constexpr std::string_view kSetByRestore[] = {"dev_var_code", "dev_var_units_cod
 // Online, the connected adapter's identity stays its own.
 kv::appkit::DeviceBackupOptions PallasBackupOptions(bool forRestore) {
     kv::appkit::DeviceBackupOptions options;
-    if (Pallas().offlineMode == 0) {
+    if (Shell().offlineMode == 0) {
         options.keep = kv::appkit::DeviceBackupOptions::ConnectedIdentity();
     }
     if (!forRestore) {

@@ -23,7 +23,7 @@
 #include "overview/OverviewModel.h"
 #include "settings/ApplicationRegistry.h"
 #include "settings/ProductSettings.h"
-#include "startup/PallasGlobals.h"
+#include "startup/PallasState.h"
 #include "startup/PallasStartup.h"
 
 namespace kv::pallas::pallas_line_loss_test {
@@ -43,7 +43,8 @@ class PallasLineLossTest
                                               PallasLossCase> {
 protected:
     void SetUp() override {
-        ResetPallas();
+        ResetShell();
+        ResetPallasState();
         m_startup.SetDefinitionFolder(KV_DEVICES_FOLDER);
         m_line.AddDevice(kv::hartsim::PallasDeviceState(Variant::Pallas, 0));
         kv::hartsim::PallasOptions options;
@@ -56,7 +57,8 @@ protected:
         StopLine();
         kv::devframework::RegisterApplication({});
         kv::devframework::SetSettingsPath({});
-        ResetPallas();
+        ResetShell();
+        ResetPallasState();
     }
 
     LineLossKind Kind() const {
