@@ -30,6 +30,12 @@ QString ProgramQText(const char* symbol) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+QString MonitorScaleCaption(const std::string& prefix) {
+    return ProgramQText((prefix + '1').c_str()) + QStringLiteral(" / ") +
+           ProgramQText((prefix + '2').c_str()) + QStringLiteral(" / ") +
+           ProgramQText((prefix + '3').c_str());
+}
+
 void WaitCursorCount::Set(bool on) {
     if (on) {
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));

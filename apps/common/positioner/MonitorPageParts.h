@@ -27,6 +27,9 @@ QLineEdit* MonitorReadOut(const char* objectName);
 QColor RgbColour(std::uint32_t rgb);
 // The program's text of `symbol`; empty when its library has none.
 QString ProgramQText(const char* symbol);
+// The position scale's caption: the program's texts `<prefix>1`, `<prefix>2` and `<prefix>3`
+// joined by " / ".
+QString MonitorScaleCaption(const std::string& prefix);
 
 // The page's wait cursor: each On is undone by one Off; an Off without an On does nothing.
 class WaitCursorCount {

@@ -32,6 +32,15 @@ float NominalPressureSlope(int unitCode);
 // when the title already says " - Offline ", else "<title> <tag> (Offline)".
 std::string MonitorCaption(const std::string& title, const std::string& tag, bool offline);
 
+// The texts of a Monitor's identity box.
+struct MonitorIdentityTexts {
+    std::string tag;
+    std::string descriptor;
+    std::string message;
+    std::string date;
+    std::string assembly;
+};
+
 struct MonitorMarker {
     bool enabled = false;
     float value = 0.0F;
@@ -42,6 +51,19 @@ struct MonitorMarker {
 // position limit in red (bits 3 and 2).
 std::array<MonitorMarker, 3> PositionLimitMarkers(std::uint8_t configFlags2, float tightShutoff,
                                                   float highLimit, float lowLimit);
+
+// The command ids that mean the same in every positioner's Monitor menu (the programs bring them
+// into their own namespace with their other ids).
+namespace monitor_ids {
+inline constexpr int kIdFullOpen = 32776;
+inline constexpr int kIdFullClosed = 32777;
+inline constexpr int kIdReset = 32778;
+inline constexpr int kIdReport = 32780;
+inline constexpr int kIdSaveJvpData = 32781;
+inline constexpr int kIdHelp = 32783;
+inline constexpr int kIdCancelTransfer = 32822;
+inline constexpr int kIdDetachTrend = 32824;
+}  // namespace monitor_ids
 
 // One entry of a Monitor's menu; id 0 is a separator.
 inline constexpr int kMonitorMenuSeparator = 0;

@@ -11,11 +11,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <limits>
+#include <utility>
 
+#include "dialogs/CBitmapWnd.h"
+#include "dialogs/CPictureDlg.h"
+#include "hart/HartLock.h"
+#include "sheet/MainSheet.h"
+#include "sheet/SheetHost.h"
 #include "ui/ExceptionBoundary.h"
 #include "ui/HorizontalScale.h"
 #include "ui/IndicatorLamp.h"
 #include "ui/LabelControl.h"
+#include "ui/PropertySheet.h"
+#include "ui/QtNotifier.h"
 
 namespace kv::appkit {
 
@@ -34,7 +42,8 @@ QString Text(const std::string& text) {
 
 }  // namespace
 
-PositionerMonitorPage::PositionerMonitorPage(const PositionerScaleLook& scale)
+PositionerMonitorPage::PositionerMonitorPage(std::function<SheetHost*()> sheet,
+                                             PositionerMonitorOptions options)
     : kv::ui::PropertyPage(QStringLiteral("Monitor")),
       m_tag(MonitorReadOut("tag")),
       m_descriptor(MonitorReadOut("descriptor")),
@@ -51,7 +60,10 @@ PositionerMonitorPage::PositionerMonitorPage(const PositionerScaleLook& scale)
       m_product(new kv::ui::LabelControl()),
       m_scale(new kv::ui::HorizontalScale()),
       m_picturePlace(new QWidget()),
-      m_setupWizard(new QPushButton(QStringLiteral("Setup Wizard"))) {
+      m_setupWizard(new QPushButton(QStringLiteral("Setup Wizard"))),
+      m_sheet(std::move(sheet)),
+      m_picturePlaceSize(options.picturePlaceSize) {
+    const PositionerScaleLook& scale = options.scale;
     setObjectName(QStringLiteral("monitorPage"));
     m_status->setObjectName(QStringLiteral("statusText"));
     m_status->setReadOnly(true);
@@ -66,23 +78,30 @@ PositionerMonitorPage::PositionerMonitorPage(const PositionerScaleLook& scale)
         m_scale->SetDecimals(scale.decimals);
     }
     m_scale->SetColor(RgbColour(kScaleGreen));
-    m_scale->SetCaption(scale.caption);
+    m_scale->SetCaption(MonitorScaleCaption(scale.captionTexts));
     m_scale->SetPointersDraggable(false);
     m_picturePlace->setObjectName(QStringLiteral("devicePicturePlace"));
+    m_picturePlace->setMinimumSize(m_picturePlaceSize, m_picturePlaceSize);
     m_setupWizard->setObjectName(QStringLiteral("setupWizardButton"));
-    connect(m_setupWizard, &QPushButton::clicked, this,
-            [this] { kv::ui::RunGuarded("Setup Wizard", [this] { OnSetupWizardClicked(); }); });
-    connect(
-        m_scale, &kv::ui::LinearControl::PointerReleased, this, [this](int index, double value) {
-            if (index == kSetpointPointer) {
-                kv::ui::RunGuarded("Manual setpoint", [this, value] { OnScaleSetpoint(value); });
-            }
-        });
+    connect(m_setupWizard, &QPushButton::clicked, this, [this] {
+        if (m_hooks.setupWizard) {
+            kv::ui::RunGuarded("Setup Wizard", m_hooks.setupWizard);
+        }
+    });
+    connect(m_scale, &kv::ui::LinearControl::PointerReleased, this,
+            [this](int index, double value) {
+                if (index == kSetpointPointer && m_hooks.scaleSetpoint) {
+                    kv::ui::RunGuarded("Manual setpoint",
+                                       [this, value] { m_hooks.scaleSetpoint(value); });
+                }
+            });
 }
 
 PositionerMonitorPage::~PositionerMonitorPage() = default;
 
-void PositionerMonitorPage::LayOutPage(QWidget* console, const std::vector<QPushButton*>& buttons) {
+void PositionerMonitorPage::LayOutPage(PositionerMonitorHooks hooks, QWidget* console,
+                                       const std::vector<QPushButton*>& buttons) {
+    m_hooks = std::move(hooks);
     auto* product = new QHBoxLayout();
     product->addWidget(m_product, 1, Qt::AlignVCenter);
     product->addWidget(m_picturePlace);
@@ -138,14 +157,36 @@ void PositionerMonitorPage::OnInitDialog() {
         this,
         [this] {
             m_started = true;
-            kv::ui::RunGuarded("Monitor start", [this] { StartModel(); });
+            if (m_hooks.start) {
+                kv::ui::RunGuarded("Monitor start", m_hooks.start);
+            }
         },
         Qt::QueuedConnection);
 }
 
+void PositionerMonitorPage::OnSetActive() {
+    if (m_hooks.setActive) {
+        kv::ui::RunGuarded("Monitor", m_hooks.setActive);
+    }
+}
+
+void PositionerMonitorPage::OnTimer(int id) {
+    if (m_hooks.timer) {
+        kv::ui::RunGuarded("Monitor poll", [this, id] { m_hooks.timer(id); });
+    }
+}
+
+void PositionerMonitorPage::OnDestroy() {
+    if (m_hooks.stop) {
+        m_hooks.stop();
+    }
+}
+
 void PositionerMonitorPage::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    BuildPageMenu(menu);
+    if (m_hooks.menu) {
+        m_hooks.menu(menu);
+    }
     menu.exec(event->globalPos());
 }
 
@@ -169,26 +210,125 @@ void PositionerMonitorPage::ShowLiveValues(const MonitorLiveValues& values) {
                        RgbColour(kScaleGreen));
 }
 
-void PositionerMonitorPage::ClearLiveValues(std::initializer_list<QLineEdit*> extraFields) {
+void PositionerMonitorPage::Pump() {
+    (void)PumpMessages();
+}
+
+void PositionerMonitorPage::SetWaitCursor(bool on) {
+    m_waitCursor.Set(on);
+}
+
+void PositionerMonitorPage::CloseDevicePicture() {
+    m_pictureWindow.reset();
+}
+
+void PositionerMonitorPage::ClearReadouts() {
     for (QLineEdit* field : {m_position, m_signalPercent, m_signalMa, m_pressure, m_setpoint}) {
         field->clear();
     }
-    for (QLineEdit* field : extraFields) {
+    for (QLineEdit* field : m_ownValueFields) {
         field->clear();
     }
     m_scale->SetValue(std::numeric_limits<double>::quiet_NaN());
     m_scale->SetMarker(kSignalSetpointMarker, false, 0.0, RgbColour(kScaleGreen));
-    ShowDeviceStatus(std::string(), false);
+    ShowStatus(std::string(), false);
 }
 
-void PositionerMonitorPage::ShowDeviceStatus(const std::string& text, bool moreStatus) {
+void PositionerMonitorPage::ShowStatus(const std::string& text, bool moreStatus) {
     m_status->setPlainText(Text(text));
     m_statusLamp->SetLit(moreStatus);
+}
+
+void PositionerMonitorPage::EnableSetupWizard(bool enable) {
+    m_setupWizard->setEnabled(enable);
+}
+
+bool PositionerMonitorPage::SheetReady() {
+    return Started() && Sheet() != nullptr;
+}
+
+void PositionerMonitorPage::EndSheet() {
+    if (GetSheet() != nullptr) {
+        GetSheet()->EndDialog(0);
+    }
+}
+
+SheetHost* PositionerMonitorPage::Sheet() const {
+    return m_sheet ? m_sheet() : nullptr;
+}
+
+void PositionerMonitorPage::AddSheetPages() {
+    if (SheetHost* sheet = Sheet(); sheet != nullptr) {
+        sheet->AddRemainingPages();
+    }
+}
+
+void PositionerMonitorPage::RefreshSheetPages() {
+    if (SheetHost* sheet = Sheet(); sheet != nullptr) {
+        sheet->RefreshPages();
+    }
+}
+
+std::uintptr_t PositionerMonitorPage::MainWindowToken() {
+    return kv::ui::QtNotifier::WindowToken(GetSheet() != nullptr ? GetSheet() : window());
+}
+
+void PositionerMonitorPage::SetSheetCaption(const std::string& caption) {
+    if (GetSheet() != nullptr) {
+        GetSheet()->setWindowTitle(Text(caption));
+    }
+}
+
+void PositionerMonitorPage::ShowModeText(const std::string& text, std::uint32_t colour) {
+    ShowSheetMode(Sheet(), text, colour);
+}
+
+bool PositionerMonitorPage::RunSheetCommand(int id) {
+    if (id != monitor_ids::kIdDetachTrend && id != monitor_ids::kIdHelp) {
+        return false;
+    }
+    if (auto* sheet = qobject_cast<MainSheet*>(GetSheet()); sheet != nullptr) {
+        if (id == monitor_ids::kIdDetachTrend) {
+            sheet->DetachTrend();
+        } else {
+            sheet->ShowSheetHelp();
+        }
+    }
+    return true;
+}
+
+void PositionerMonitorPage::ShowPictureInPlace(int bitmapId) {
+    if (!m_picture) {
+        m_picture = std::make_unique<CBitmapWnd>();
+    }
+    m_picture->ShowBitmap(m_picturePlace, bitmapId, 0, 0);
+    // The place holds the whole picture, however large it is.
+    m_picturePlace->setMinimumSize(
+        m_picture->size().expandedTo(QSize(m_picturePlaceSize, m_picturePlaceSize)));
+}
+
+void PositionerMonitorPage::OpenPictureWindow(std::unique_ptr<CPictureDlg> window) {
+    m_pictureWindow = std::move(window);
+    if (m_pictureWindow) {
+        m_pictureWindow->show();
+    }
+}
+
+void PositionerMonitorPage::AddOwnValueFields(std::initializer_list<QLineEdit*> fields) {
+    m_ownValueFields.insert(m_ownValueFields.end(), fields.begin(), fields.end());
 }
 
 void PositionerMonitorPage::ShowScaleMarker(int index, bool enabled, double value,
                                             const QColor& colour) {
     m_scale->SetMarker(index, enabled, value, colour);
+}
+
+void PositionerMonitorPage::ShowLimitMarkers(std::span<const MonitorMarker, 3> markers) {
+    for (std::size_t i = 0; i < markers.size(); ++i) {
+        const MonitorMarker& marker = markers[i];
+        ShowScaleMarker(static_cast<int>(i), marker.enabled, marker.value,
+                        RgbColour(marker.colour));
+    }
 }
 
 void PositionerMonitorPage::SetScaleDragging(bool on) {

@@ -5,15 +5,23 @@
 // Setup Wizard and the console below. The model's start is queued at the first initialisation so
 // that the sheet has finished its own first; the poll's values and the identity go into their
 // fields. What differs between the programs comes through the hooks: further identity and value
-// rows, further buttons, the console, the model behind the page. UI thread only.
+// rows, further buttons, the console, the model behind the page. The page serves the models'
+// common view (PositionerMonitorView): the wait cursor, the status, the Setup Wizard's button,
+// the sheet's end and readiness, the picture window and the lost line's empty fields. UI thread
+// only.
 
 #include <QColor>
 #include <QString>
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "positioner/MonitorPageParts.h"
+#include "positioner/PositionerMonitorView.h"
 #include "ui/PropertyPage.h"
 
 class QContextMenuEvent;
@@ -22,6 +30,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class CBitmapWnd;
 
 namespace kv::ui {
 class HorizontalScale;
@@ -31,21 +40,23 @@ class LabelControl;
 
 namespace kv::appkit {
 
-// The scale's range, its caption and its decimals (negative: the scale's own).
+class CPictureDlg;
+class SheetHost;
+
+// The scale's range, its decimals (negative: the scale's own) and its caption: the program's
+// texts `<captionTexts>1` to `<captionTexts>3` (see MonitorScaleCaption).
 struct PositionerScaleLook {
     double low = -20.0;
     double high = 180.0;
     int decimals = -1;
-    QString caption;
+    const char* captionTexts = "";
 };
 
-// The texts of the identity box.
-struct MonitorIdentityTexts {
-    std::string tag;
-    std::string descriptor;
-    std::string message;
-    std::string date;
-    std::string assembly;
+// What a program's page gives the shared one beside its rows.
+struct PositionerMonitorOptions {
+    PositionerScaleLook scale;
+    // The least width and height of the picture's place.
+    int picturePlaceSize = 0;
 };
 
 // One display of the poll: the fields' texts, and the scale's value, setpoint pointer and the
@@ -61,7 +72,22 @@ struct MonitorLiveValues {
     double signalSetpointValue = 0.0;
 };
 
-class PositionerMonitorPage : public kv::ui::PropertyPage {
+// The program's model behind the page. The page runs each inside its event guard.
+struct PositionerMonitorHooks {
+    // The start, queued after the first initialisation.
+    std::function<void()> start;
+    std::function<void()> setActive;
+    std::function<void(int id)> timer;
+    // The page goes: the poll stops.
+    std::function<void()> stop;
+    std::function<void()> setupWizard;
+    // The setpoint pointer was dropped at the value.
+    std::function<void(double value)> scaleSetpoint;
+    // The context menu's items (the Tools menu's).
+    std::function<void(QMenu& menu)> menu;
+};
+
+class PositionerMonitorPage : public kv::ui::PropertyPage, public virtual PositionerMonitorView {
     Q_OBJECT
 
 public:
@@ -69,40 +95,68 @@ public:
 
     kv::ui::HorizontalScale* Scale() const { return m_scale; }
 
-protected:
-    explicit PositionerMonitorPage(const PositionerScaleLook& scale);
+    // PositionerMonitorView
+    void Pump() override;
+    void SetWaitCursor(bool on) override;
+    void CloseDevicePicture() override;
+    void ClearReadouts() override;
+    void ShowStatus(const std::string& text, bool moreStatus) override;
+    void EnableSetupWizard(bool enable) override;
+    bool SheetReady() override;
+    void EndSheet() override;
 
-    // Lays the page out once the program's own widgets exist: `buttons` go before Setup Wizard,
-    // `console` below the scale.
-    void LayOutPage(QWidget* console, const std::vector<QPushButton*>& buttons = {});
+protected:
+    // `sheet` gives the program's main sheet once it exists (null before).
+    PositionerMonitorPage(std::function<SheetHost*()> sheet, PositionerMonitorOptions options);
+    // The sheet is the one the program's `pages` hold (their Sheet()).
+    template <class Pages>
+    PositionerMonitorPage(Pages& pages, PositionerMonitorOptions options)
+        : PositionerMonitorPage([&pages]() -> SheetHost* { return pages.Sheet(); }, options) {}
+
+    // Lays the page out once the program's own widgets and model exist: `buttons` go before
+    // Setup Wizard, `console` below the scale.
+    void LayOutPage(PositionerMonitorHooks hooks, QWidget* console,
+                    const std::vector<QPushButton*>& buttons = {});
 
     // The rows after Tag in the identity box.
     virtual void AddIdentityRows(QFormLayout& /*form*/) {}
     // The value rows after Signal (%): the signal in mA and the pressures with their units.
     virtual void AddValueRows(QFormLayout& form) = 0;
-    // The model's start, queued after the first initialisation.
-    virtual void StartModel() = 0;
-    virtual void OnSetupWizardClicked() = 0;
-    // The setpoint pointer was dropped at `value`.
-    virtual void OnScaleSetpoint(double value) = 0;
-    // The context menu's items (the Tools menu's).
-    virtual void BuildPageMenu(QMenu& menu) = 0;
 
     void OnInitDialog() override;
+    void OnSetActive() override;
+    void OnTimer(int id) override;
+    void OnDestroy() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+
+    // The program's main sheet (null before it exists).
+    SheetHost* Sheet() const;
+    // The sheet adds its remaining pages, or refreshes every page; nothing without a sheet.
+    void AddSheetPages();
+    void RefreshSheetPages();
+    // The main window's owner token (server message window, close requests).
+    std::uintptr_t MainWindowToken();
+    // The sheet's window title.
+    void SetSheetCaption(const std::string& caption);
+    // The sheet's mode text and lamp (0xRRGGBB).
+    void ShowModeText(const std::string& text, std::uint32_t colour);
+    // The menu commands every Monitor hands to its sheet (Detach Trend, Help); false for others.
+    bool RunSheetCommand(int id);
+    // The picture `bitmapId` in its place, which grows to hold it.
+    void ShowPictureInPlace(int bitmapId);
+    // The picture window while the start runs; CloseDevicePicture closes it.
+    void OpenPictureWindow(std::unique_ptr<CPictureDlg> window);
+    // The program's own value fields, emptied with the others when the line is lost.
+    void AddOwnValueFields(std::initializer_list<QLineEdit*> fields);
 
     // True once the queued start has begun.
     bool Started() const { return m_started; }
     void ShowIdentityTexts(const MonitorIdentityTexts& identity);
     void ShowLiveValues(const MonitorLiveValues& values);
-    // Nothing of the device is live any more (the line is lost): the value fields and the status
-    // text are emptied, the status lamp goes out, the scale shows no value ("---") and no signal
-    // setpoint marker. `extraFields` are the program's own value fields.
-    void ClearLiveValues(std::initializer_list<QLineEdit*> extraFields = {});
-    void ShowDeviceStatus(const std::string& text, bool moreStatus);
     // One of the scale's limit markers (0 to 2); the signal's setpoint marker is 3.
     void ShowScaleMarker(int index, bool enabled, double value, const QColor& colour);
-    void SetPageWaitCursor(bool on) { m_waitCursor.Set(on); }
+    // The three limit markers (tight shutoff, high and low position limit).
+    void ShowLimitMarkers(std::span<const MonitorMarker, 3> markers);
     void SetScaleDragging(bool on);
 
     QLineEdit* m_tag;
@@ -126,6 +180,12 @@ private:
     QWidget* IdentityBox();
     QWidget* ValuesBox();
 
+    std::function<SheetHost*()> m_sheet;
+    PositionerMonitorHooks m_hooks;
+    int m_picturePlaceSize;
+    std::vector<QLineEdit*> m_ownValueFields;
+    std::unique_ptr<CBitmapWnd> m_picture;
+    std::unique_ptr<CPictureDlg> m_pictureWindow;
     bool m_started = false;
     WaitCursorCount m_waitCursor;
 };

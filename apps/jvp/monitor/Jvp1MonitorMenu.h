@@ -4,16 +4,12 @@
 
 #include <vector>
 
+#include "positioner/PositionerMonitor.h"
+
 namespace kv::jvp {
 
-inline constexpr int kIdFullOpen = 32776;
-inline constexpr int kIdFullClosed = 32777;
-inline constexpr int kIdReset = 32778;
-inline constexpr int kIdReport = 32780;
-inline constexpr int kIdSaveJvpData = 32781;
-inline constexpr int kIdHelp = 32783;
-inline constexpr int kIdCancelTransfer = 32822;
-inline constexpr int kIdDetachTrend = 32824;
+// The ids every Monitor shares (Full Open, Reset, Report, Help and the others).
+using namespace kv::appkit::monitor_ids;
 inline constexpr int kIdRestoreJvpData = 32840;
 inline constexpr int kIdAbout = 32841;
 inline constexpr int kIdReportSetup = 32900;

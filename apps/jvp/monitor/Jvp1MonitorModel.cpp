@@ -16,6 +16,7 @@
 #include "kv/rc/ProgramTexts.h"
 #include "monitor/Jvp1HartCommands.h"
 #include "monitor/Jvp1MonitorDisplay.h"
+#include "positioner/PositionerMonitorLink.h"
 #include "sheet/Jvp1SheetRoutines.h"
 #include "startup/Jvp1Globals.h"
 #include "ui/WaitCursor.h"
@@ -119,10 +120,9 @@ bool Jvp1MonitorModel::OnInitDialog() {
         return false;
     }
     if (!IsOffline()) {
-        m_return.SetIdentity({BoundValue<std::uint8_t>("MfgID"),
-                              BoundValue<std::uint8_t>("DeviceType"),
-                              BoundValue<std::uint32_t>("DeviceID") &
-                                  kv::devframework::kDeviceIdMask});
+        m_return.SetIdentity(
+            {BoundValue<std::uint8_t>("MfgID"), BoundValue<std::uint8_t>("DeviceType"),
+             BoundValue<std::uint32_t>("DeviceID") & kv::devframework::kDeviceIdMask});
     }
     ReadStartData();
     ShowFirstMode();
@@ -137,23 +137,15 @@ bool Jvp1MonitorModel::OnInitDialog() {
 
 bool Jvp1MonitorModel::Connect(IKVHartIO& server) {
     Jvp1Globals& g = Jvp1();
-    KvThrowIfFailed(server.SetPollingAddress(g.launch.pollingAddress), "SetPollingAddress");
-    std::int16_t error = 0;
-    std::int16_t status = 0;
-    KvThrowIfFailed(server.Connect(&error, &status), "Connect");
-    if (error != 0) {
+    if (!kv::appkit::ConnectAtAddress(server, g.launch.pollingAddress)) {
         Box(kConnectFailedText);
         m_view.CloseDevicePicture();
         m_view.CloseSheet();
         return false;
     }
-    for (const char* name : {"Dummy", "MfgID", "DeviceType", "Preambles", "CmdRev", "TXRev",
-                             "SWRev", "HWRev", "Flags"}) {
-        KvThrowIfFailed(server.GetChar(BoundBytes(name)), "GetChar");
-    }
-    std::int32_t deviceId = 0;
-    KvThrowIfFailed(server.GetInt3(&deviceId), "GetInt3");
-    SetBoundValue<std::uint32_t>("DeviceID", static_cast<std::uint32_t>(deviceId));
+    SetBoundValue<std::uint32_t>(
+        "DeviceID",
+        kv::appkit::ReadIdentityReply(server, [](const char* name) { return BoundBytes(name); }));
     PostProcessCommandData(cmd::kReadUniqueId);
     return true;
 }
@@ -244,11 +236,7 @@ void Jvp1MonitorModel::ShowIdentity() {
     }
     Jvp1Globals& g = Jvp1();
     Jvp1Identity id;
-    const std::uint8_t* date = BoundBytes("Date");
-    id.date = kv::devframework::FormatHartDate(date[0], date[1], date[2]);
-    id.tag = g.parameters.Text("Tag");
-    id.descriptor = g.parameters.Text("Descriptor");
-    id.message = g.parameters.Text("Message");
+    kv::appkit::ReadIdentityTexts(g.parameters, BoundBytes("Date"), id);
     id.assembly = StringPrintf("%u", BoundValue<std::uint32_t>("AssyNumber"));
     m_view.ShowIdentity(id);
 }

@@ -15,6 +15,8 @@
 #include "hart/LineReturn.h"
 #include "hart/NoWaitBlock.h"
 #include "kv/hartio/CmdCtrlBlock.h"
+#include "positioner/PositionerMonitor.h"
+#include "positioner/PositionerMonitorView.h"
 #include "sheet/Jvp1PageHooks.h"
 
 class IKVHartIO;
@@ -34,9 +36,7 @@ inline constexpr int kIdSetDiagnosticMode = 32774;
 inline constexpr int kIdSetConfigureMode = 32784;
 inline constexpr int kIdSetCalibrateMode = 32829;
 
-struct Jvp1Identity {
-    std::string date, tag, descriptor, message, assembly;
-};
+using Jvp1Identity = kv::appkit::MonitorIdentityTexts;
 
 struct Jvp1Marker {
     bool visible = false;
@@ -53,30 +53,18 @@ struct Jvp1Readouts {
     float signalSetpoint = 0.0F;
 };
 
-class Jvp1MonitorView {
+class Jvp1MonitorView : public virtual kv::appkit::PositionerMonitorView {
 public:
-    virtual ~Jvp1MonitorView() = default;
-    virtual void Pump() = 0;
-    virtual void SetWaitCursor(bool on) = 0;
     // The reading-data window while the start runs.
     virtual void ShowDevicePicture() = 0;
-    virtual void CloseDevicePicture() = 0;
     virtual void ShowIdentity(const Jvp1Identity& identity) = 0;
     virtual void ShowMarkers(const Jvp1Marker (&markers)[3]) = 0;
     virtual void ShowReadouts(const Jvp1Readouts& readouts) = 0;
-    // The line is lost: no value, status text or lamp of the device is shown any more.
-    virtual void ClearReadouts() = 0;
-    virtual void ShowStatus(const std::string& text, bool moreStatus) = 0;
     virtual void SetUnitLabel(const std::string& label) = 0;
     virtual void SetCaption(const std::string& caption) = 0;
     // The sheet's mode text and lamp.
     virtual void ShowModeLook(const std::string& text, std::uint32_t colour) = 0;
     virtual void SetScaleDrag(bool on) = 0;
-    virtual void EnableSetupWizard(bool enable) = 0;
-    // The main sheet finished its initialisation (mode displays wait for it).
-    virtual bool SheetReady() = 0;
-    // Ends the sheet's modal run at once (a device the program does not serve).
-    virtual void EndSheet() = 0;
     // Asks the main window to close (a device that does not answer).
     virtual void CloseSheet() = 0;
     // Posts a WM_COMMAND id to the page: it runs after the current handler has returned.

@@ -1,16 +1,11 @@
 #include "monitor/Jvp1MonitorPage.h"
 
-#include <QContextMenuEvent>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMetaObject>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include "console/ConsoleBox.h"
 #include "console/Jvp1ConsoleBox.h"
@@ -39,24 +34,17 @@ namespace kv::jvp {
 namespace {
 
 constexpr int kLimitMarkers = 3;
+constexpr std::uint32_t kRgbMask = 0xFFFFFF;
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-kv::appkit::PositionerScaleLook ScaleLook() {
-    kv::appkit::PositionerScaleLook look;
-    look.decimals = 0;
-    look.caption = kv::appkit::ProgramQText("sQ1MON1") + QStringLiteral(" / ") +
-                   kv::appkit::ProgramQText("sQ1MON2") + QStringLiteral(" / ") +
-                   kv::appkit::ProgramQText("sQ1MON3");
-    return look;
-}
-
 }  // namespace
 
 Jvp1MonitorPage::Jvp1MonitorPage(Jvp1Pages& pages)
-    : kv::appkit::PositionerMonitorPage(ScaleLook()),
+    : kv::appkit::PositionerMonitorPage(pages,
+                                        {.scale = {.decimals = 0, .captionTexts = "sQ1MON"}}),
       m_pages(pages),
       m_model(std::make_unique<Jvp1MonitorModel>(*this)),
       m_commands(std::make_unique<Jvp1MonitorCommands>(*m_model, *this)),
@@ -65,7 +53,17 @@ Jvp1MonitorPage::Jvp1MonitorPage(Jvp1Pages& pages)
     m_unitLabel->setObjectName(QStringLiteral("pressureUnitLabel"));
     m_product->SetCaption(QString::fromUtf8(kProductWord));
     m_console->setObjectName(QStringLiteral("consoleBox"));
-    LayOutPage(m_console);
+    kv::appkit::PositionerMonitorHooks hooks;
+    hooks.start = [this] { (void)m_model->OnInitDialog(); };
+    hooks.setActive = [this] { m_model->OnSetActive(); };
+    hooks.timer = [this](int id) { m_model->OnTimer(id); };
+    hooks.stop = [this] { m_model->StopPollTimer(); };
+    hooks.setupWizard = [this] { m_commands->OnSetupWizard(); };
+    hooks.scaleSetpoint = [this](double value) {
+        m_commands->OnScaleSetpoint(static_cast<float>(value));
+    };
+    hooks.menu = [this](QMenu& menu) { BuildMonitorMenu(menu); };
+    LayOutPage(std::move(hooks), m_console);
 }
 
 Jvp1MonitorPage::~Jvp1MonitorPage() = default;
@@ -90,38 +88,9 @@ void Jvp1MonitorPage::AddValueRows(QFormLayout& form) {
     form.addRow(QStringLiteral("Pressure"), pressure);
 }
 
-void Jvp1MonitorPage::StartModel() {
-    (void)m_model->OnInitDialog();
-}
-
-void Jvp1MonitorPage::OnSetupWizardClicked() {
-    m_commands->OnSetupWizard();
-}
-
-void Jvp1MonitorPage::OnScaleSetpoint(double value) {
-    m_commands->OnScaleSetpoint(static_cast<float>(value));
-}
-
-void Jvp1MonitorPage::BuildPageMenu(QMenu& menu) {
-    BuildMonitorMenu(menu);
-}
-
 void Jvp1MonitorPage::OnInitDialog() {
-    m_picture.ShowBitmap(m_picturePlace, CDevicePictureDlg::kPictureBitmap, 0, 0);
-    m_picturePlace->setMinimumSize(m_picture.size());
+    ShowPictureInPlace(CDevicePictureDlg::kPictureBitmap);
     kv::appkit::PositionerMonitorPage::OnInitDialog();
-}
-
-void Jvp1MonitorPage::OnSetActive() {
-    kv::ui::RunGuarded("Monitor", [this] { m_model->OnSetActive(); });
-}
-
-void Jvp1MonitorPage::OnTimer(int id) {
-    kv::ui::RunGuarded("Monitor poll", [this, id] { m_model->OnTimer(id); });
-}
-
-void Jvp1MonitorPage::OnDestroy() {
-    m_model->StopPollTimer();
 }
 
 void Jvp1MonitorPage::BuildMonitorMenu(QMenu& menu) {
@@ -146,7 +115,6 @@ void Jvp1MonitorPage::OnCommand(int id) {
 }
 
 void Jvp1MonitorPage::RunCommand(int id) {
-    auto* sheet = qobject_cast<kv::appkit::MainSheet*>(GetSheet());
     switch (id) {
         case kIdSetNormalMode:
             m_commands->OnSetNormalMode();
@@ -185,20 +153,11 @@ void Jvp1MonitorPage::RunCommand(int id) {
         case kIdReport:
             m_pages.RunSheetCommand(id);
             break;
-        case kIdDetachTrend:
-            if (sheet != nullptr) {
-                sheet->DetachTrend();
-            }
-            break;
-        case kIdHelp:
-            if (sheet != nullptr) {
-                sheet->ShowSheetHelp();
-            }
-            break;
         case kIdAbout:
             (void)kv::platform::GetNotifier().MessageBox(Jvp1().appTitle, std::string(), MB_OK);
             break;
         default:
+            (void)RunSheetCommand(id);
             break;
     }
 }
@@ -227,26 +186,12 @@ void Jvp1MonitorPage::ShowIdentity() {
     m_model->ShowIdentity();
 }
 
-void Jvp1MonitorPage::Pump() {
-    (void)kv::appkit::PumpMessages();
-}
-
-void Jvp1MonitorPage::SetWaitCursor(bool on) {
-    SetPageWaitCursor(on);
-}
-
 void Jvp1MonitorPage::ShowDevicePicture() {
-    m_pictureWindow = std::make_unique<CDevicePictureDlg>(this);
-    m_pictureWindow->show();
-}
-
-void Jvp1MonitorPage::CloseDevicePicture() {
-    m_pictureWindow.reset();
+    OpenPictureWindow(std::make_unique<CDevicePictureDlg>(this));
 }
 
 void Jvp1MonitorPage::ShowIdentity(const Jvp1Identity& identity) {
-    ShowIdentityTexts(
-        {identity.tag, identity.descriptor, identity.message, identity.date, identity.assembly});
+    ShowIdentityTexts(identity);
 }
 
 void Jvp1MonitorPage::ShowMarkers(const Jvp1Marker (&markers)[3]) {
@@ -261,60 +206,26 @@ void Jvp1MonitorPage::ShowReadouts(const Jvp1Readouts& readouts) {
                     readouts.pressure, readouts.pos, readouts.manualPos, readouts.signalSetpoint});
 }
 
-void Jvp1MonitorPage::ClearReadouts() {
-    ClearLiveValues();
-}
-
-void Jvp1MonitorPage::ShowStatus(const std::string& text, bool moreStatus) {
-    ShowDeviceStatus(text, moreStatus);
-}
-
 void Jvp1MonitorPage::SetUnitLabel(const std::string& label) {
     m_unitLabel->setText(Text(label));
 }
 
 void Jvp1MonitorPage::SetCaption(const std::string& caption) {
-    if (GetSheet() != nullptr) {
-        GetSheet()->setWindowTitle(Text(caption));
-    }
+    SetSheetCaption(caption);
 }
 
 void Jvp1MonitorPage::ShowModeLook(const std::string& text, std::uint32_t colour) {
-    auto* sheet = qobject_cast<kv::appkit::MainSheet*>(GetSheet());
-    if (sheet == nullptr) {
-        return;
-    }
-    if (sheet->StatusText() != nullptr) {
-        sheet->StatusText()->setText(Text(text));
-    }
-    if (sheet->Lamp() != nullptr) {
-        sheet->Lamp()->SetUnlitColor(kv::ui::ColorFromColorRef(colour));
-        sheet->Lamp()->SetLit(false);
-    }
+    // The look's colour is a COLORREF (0x00BBGGRR).
+    ShowModeText(text, kv::ui::ColorFromColorRef(colour).rgb() & kRgbMask);
 }
 
 void Jvp1MonitorPage::SetScaleDrag(bool on) {
     SetScaleDragging(on);
 }
 
-void Jvp1MonitorPage::EnableSetupWizard(bool enable) {
-    m_setupWizard->setEnabled(enable);
-}
-
-bool Jvp1MonitorPage::SheetReady() {
-    return Started() && m_pages.Sheet() != nullptr;
-}
-
-void Jvp1MonitorPage::EndSheet() {
-    if (GetSheet() != nullptr) {
-        GetSheet()->EndDialog(0);
-    }
-}
-
 void Jvp1MonitorPage::CloseSheet() {
-    kv::platform::GetNotifier().RequestClose(
-        kv::appkit::MainSheet::kConnectFailed,
-        kv::ui::QtNotifier::WindowToken(GetSheet() != nullptr ? GetSheet() : window()));
+    kv::platform::GetNotifier().RequestClose(kv::appkit::MainSheet::kConnectFailed,
+                                             MainWindowToken());
 }
 
 void Jvp1MonitorPage::PostCommand(int id) {

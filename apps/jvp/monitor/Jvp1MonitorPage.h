@@ -8,15 +8,12 @@
 
 #include <memory>
 
-#include "dialogs/CBitmapWnd.h"
 #include "monitor/Jvp1MonitorCommands.h"
 #include "monitor/Jvp1MonitorModel.h"
 #include "positioner/PositionerMonitorPage.h"
 #include "sheet/Jvp1PageHooks.h"
 
-class QFormLayout;
 class QLabel;
-class QMenu;
 
 namespace kv::appkit {
 class ConsoleBox;
@@ -24,7 +21,6 @@ class ConsoleBox;
 
 namespace kv::jvp {
 
-class CDevicePictureDlg;
 class Jvp1Pages;
 
 class Jvp1MonitorPage final : public kv::appkit::PositionerMonitorPage,
@@ -55,36 +51,21 @@ public:
 
 protected:
     void OnInitDialog() override;
-    void OnSetActive() override;
-    void OnTimer(int id) override;
-    void OnDestroy() override;
     // PositionerMonitorPage
     void AddValueRows(QFormLayout& form) override;
-    void StartModel() override;
-    void OnSetupWizardClicked() override;
-    void OnScaleSetpoint(double value) override;
-    void BuildPageMenu(QMenu& menu) override;
 
 private:
     void RefreshAfterConsoleWrite();
     void RunCommand(int id);
     // Jvp1MonitorView
-    void Pump() override;
-    void SetWaitCursor(bool on) override;
     void ShowDevicePicture() override;
-    void CloseDevicePicture() override;
     void ShowIdentity(const Jvp1Identity& identity) override;
     void ShowMarkers(const Jvp1Marker (&markers)[3]) override;
     void ShowReadouts(const Jvp1Readouts& readouts) override;
-    void ClearReadouts() override;
-    void ShowStatus(const std::string& text, bool moreStatus) override;
     void SetUnitLabel(const std::string& label) override;
     void SetCaption(const std::string& caption) override;
     void ShowModeLook(const std::string& text, std::uint32_t colour) override;
     void SetScaleDrag(bool on) override;
-    void EnableSetupWizard(bool enable) override;
-    bool SheetReady() override;
-    void EndSheet() override;
     void CloseSheet() override;
     void PostCommand(int id) override;
     void SetTimer(int id, std::chrono::milliseconds period) override;
@@ -97,8 +78,6 @@ private:
     std::unique_ptr<Jvp1MonitorModel> m_model;
     std::unique_ptr<Jvp1MonitorCommands> m_commands;
     QLabel* m_unitLabel;
-    CBitmapWnd m_picture;
-    std::unique_ptr<CDevicePictureDlg> m_pictureWindow;
     kv::appkit::ConsoleBox* m_console;
 };
 

@@ -58,19 +58,13 @@ const kv::appkit::ModeRadioSet& Jvp2ModeRadios();
 kv::appkit::ModeChoices Jvp2ModeChoices(int displayState, int mode, int accessLevel);
 
 // Command ids of the Monitor's Tools menu and context menu; 0 is a separator.
+// The ids every Monitor shares (Full Open, Reset, Report, Help and the others).
+using namespace kv::appkit::monitor_ids;
 inline constexpr int kMenuSeparator = kv::appkit::kMonitorMenuSeparator;
-inline constexpr int kIdFullOpen = 32776;
-inline constexpr int kIdFullClosed = 32777;
 inline constexpr int kIdSetToFailPosition = 32831;
-inline constexpr int kIdCancelTransfer = 32822;
-inline constexpr int kIdReset = 32778;
 inline constexpr int kIdReportSetup = 65535;
-inline constexpr int kIdReport = 32780;
-inline constexpr int kIdSaveJvpData = 32781;
 inline constexpr int kIdRestoreJvpData = 32825;
 inline constexpr int kIdBackupNvm = 32839;
-inline constexpr int kIdDetachTrend = 32824;
-inline constexpr int kIdHelp = 32783;
 // The mode commands the sheet and the page's own start post.
 inline constexpr int kIdOperatingMode = 32771;
 inline constexpr int kIdManualMode = 32772;

@@ -18,6 +18,7 @@
 #include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "positioner/PositionerMonitorLink.h"
 #include "sheet/Jvp2Sheet.h"
 #include "startup/Jvp2Globals.h"
 
@@ -179,9 +180,9 @@ bool Jvp2MonitorModel::OnInitDialog() {
         return false;
     }
     if (!IsOffline()) {
-        m_return.SetIdentity({Bound<std::uint8_t>("MfgID"), Bound<std::uint8_t>("DeviceType"),
-                              static_cast<std::uint32_t>(g.boundValues.DeviceID) &
-                                  kv::devframework::kDeviceIdMask});
+        m_return.SetIdentity(
+            {Bound<std::uint8_t>("MfgID"), Bound<std::uint8_t>("DeviceType"),
+             static_cast<std::uint32_t>(g.boundValues.DeviceID) & kv::devframework::kDeviceIdMask});
     }
     const std::uint8_t tx = Bound<std::uint8_t>("TXRev");
     const std::uint8_t sw = Bound<std::uint8_t>("SWRev");
@@ -201,23 +202,14 @@ bool Jvp2MonitorModel::OnInitDialog() {
 bool Jvp2MonitorModel::Connect() {
     Jvp2Globals& g = Jvp2();
     IKVHartIO& server = kv::appkit::RequireServer();
-    KvThrowIfFailed(server.SetPollingAddress(g.launch.pollingAddress), "SetPollingAddress");
-    std::int16_t error = 0;
-    std::int16_t status = 0;
-    KvThrowIfFailed(server.Connect(&error, &status), "Connect");
-    if (error != 0) {
+    if (!kv::appkit::ConnectAtAddress(server, g.launch.pollingAddress)) {
         Tell(kConnectFailedText);
         m_view.CloseDevicePicture();
         kv::platform::GetNotifier().RequestClose(kCloseConnectFailed, m_view.WindowToken());
         return false;
     }
-    for (const char* name : {"Dummy", "MfgID", "DeviceType", "Preambles", "CmdRev", "TXRev",
-                             "SWRev", "HWRev", "Flags"}) {
-        KvThrowIfFailed(server.GetChar(BoundBytes(name)), "GetChar");
-    }
-    std::int32_t deviceId = 0;
-    KvThrowIfFailed(server.GetInt3(&deviceId), "GetInt3");
-    SetBound("DeviceID", static_cast<std::uint32_t>(deviceId));
+    SetBound("DeviceID", kv::appkit::ReadIdentityReply(
+                             server, [](const char* name) { return BoundBytes(name); }));
     PostProcessCommandData(cmd::kIdentity);
     return true;
 }
@@ -320,11 +312,7 @@ void Jvp2MonitorModel::ShowIdentity() {
     }
     Jvp2Globals& g = Jvp2();
     Jvp2Identity id;
-    const std::uint8_t* date = BoundBytes("Date");
-    id.date = kv::devframework::FormatHartDate(date[0], date[1], date[2]);
-    id.tag = g.parameters.Text("Tag");
-    id.descriptor = g.parameters.Text("Descriptor");
-    id.message = g.parameters.Text("Message");
+    kv::appkit::ReadIdentityTexts(g.parameters, BoundBytes("Date"), id);
     id.assembly = kv::hartcmds::StringPrintf("%u", g.boundValues.AssyNumber);
     id.caption = kv::appkit::MonitorCaption(g.appTitleText, id.tag, IsOffline());
     id.markers = kv::appkit::PositionLimitMarkers(

@@ -21,6 +21,7 @@
 #include "hart/NoWaitBlock.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "monitor/Jvp2MonitorDisplay.h"
+#include "positioner/PositionerMonitorView.h"
 #include "setup/BoundProcedureTasks.h"
 #include "setup/RunningProcedure.h"
 #include "sheet/Jvp2PageHooks.h"
@@ -80,38 +81,25 @@ public:
     virtual void RestoreJvpData(const Jvp2DataFileMonitor& /*monitor*/) {}
 };
 
-struct Jvp2Identity {
-    std::string date, tag, descriptor, message, assembly;
+struct Jvp2Identity : kv::appkit::MonitorIdentityTexts {
     std::string caption;  // of the main sheet
     std::array<kv::appkit::MonitorMarker, 3> markers{};
 };
 
-class Jvp2MonitorView {
+class Jvp2MonitorView : public virtual kv::appkit::PositionerMonitorView {
 public:
-    virtual ~Jvp2MonitorView() = default;
-    virtual void Pump() = 0;
-    virtual void SetWaitCursor(bool on) = 0;
     // The label control's model text.
     virtual void ShowModelText(const std::string& text) = 0;
     // The device picture in its place and the picture dialog while the start runs.
     virtual void ShowDevicePicture() = 0;
-    virtual void CloseDevicePicture() = 0;
     virtual void ShowIdentity(const Jvp2Identity& identity) = 0;
     // The pressure's label, read-out and unit text.
     virtual void ShowPressureControls(bool shown) = 0;
     virtual void SetUnitText(const std::string& text) = 0;
     virtual void ShowReadouts(const Jvp2Readouts& readouts) = 0;
-    // The line is lost: no value, status text or lamp of the device is shown any more.
-    virtual void ClearReadouts() = 0;
-    virtual void ShowStatus(const std::string& text, bool moreStatus) = 0;
     // The sheet's mode text and lamp, and the scale's setpoint drag.
     virtual void ShowModeLook(const Jvp2ModeLook& look) = 0;
-    virtual void EnableSetupWizard(bool enable) = 0;
     virtual void AddRemainingPages() = 0;
-    // The main sheet finished its initialisation (mode displays wait for it).
-    virtual bool SheetReady() = 0;
-    // Ends the main sheet at once (a device the program does not serve).
-    virtual void EndSheet() = 0;
     // The owner token of the main window (server message window, close requests).
     virtual std::uintptr_t WindowToken() = 0;
     // Posts the setup-mode command to the page: it runs once the message loop runs.

@@ -1,16 +1,11 @@
 #include "monitor/Jvp2MonitorPage.h"
 
-#include <QContextMenuEvent>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMetaObject>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include "console/ConsoleBox.h"
 #include "console/Jvp2ConsoleBox.h"
@@ -43,18 +38,11 @@ QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-kv::appkit::PositionerScaleLook ScaleLook() {
-    kv::appkit::PositionerScaleLook look;
-    look.caption = kv::appkit::ProgramQText("sQ2MON1") + QStringLiteral(" / ") +
-                   kv::appkit::ProgramQText("sQ2MON2") + QStringLiteral(" / ") +
-                   kv::appkit::ProgramQText("sQ2MON3");
-    return look;
-}
-
 }  // namespace
 
 Jvp2MonitorPage::Jvp2MonitorPage(Jvp2Pages& pages, Jvp2MonitorServices& services)
-    : kv::appkit::PositionerMonitorPage(ScaleLook()),
+    : kv::appkit::PositionerMonitorPage(
+          pages, {.scale = {.captionTexts = "sQ2MON"}, .picturePlaceSize = kPicturePlaceSize}),
       m_pages(pages),
       m_model(std::make_unique<Jvp2MonitorModel>(*this, services)),
       m_pressureLabel(new QLabel(QStringLiteral("Pressure"))),
@@ -63,8 +51,17 @@ Jvp2MonitorPage::Jvp2MonitorPage(Jvp2Pages& pages, Jvp2MonitorServices& services
     m_pressureLabel->setObjectName(QStringLiteral("pressureLabel"));
     m_unitText->setObjectName(QStringLiteral("pressureUnitText"));
     m_product->setObjectName(QStringLiteral("modelLabel"));
-    m_picturePlace->setMinimumSize(kPicturePlaceSize, kPicturePlaceSize);
-    LayOutPage(m_console);
+    kv::appkit::PositionerMonitorHooks hooks;
+    hooks.start = [this] { (void)m_model->OnInitDialog(); };
+    hooks.setActive = [this] { m_model->OnSetActive(); };
+    hooks.timer = [this](int /*id*/) { m_model->OnTimer(); };
+    hooks.stop = [this] { m_model->StopRefreshTimer(); };
+    hooks.setupWizard = [this] { m_model->OnSetupWizard(); };
+    hooks.scaleSetpoint = [this](double value) {
+        m_model->SetManualSetpoint(static_cast<float>(value));
+    };
+    hooks.menu = [this](QMenu& menu) { BuildToolsMenu(menu); };
+    LayOutPage(std::move(hooks), m_console);
 }
 
 Jvp2MonitorPage::~Jvp2MonitorPage() = default;
@@ -77,34 +74,6 @@ void Jvp2MonitorPage::AddValueRows(QFormLayout& form) {
     form.addRow(m_pressureLabel, pressure);
 }
 
-void Jvp2MonitorPage::StartModel() {
-    (void)m_model->OnInitDialog();
-}
-
-void Jvp2MonitorPage::OnSetupWizardClicked() {
-    m_model->OnSetupWizard();
-}
-
-void Jvp2MonitorPage::OnScaleSetpoint(double value) {
-    m_model->SetManualSetpoint(static_cast<float>(value));
-}
-
-void Jvp2MonitorPage::BuildPageMenu(QMenu& menu) {
-    BuildToolsMenu(menu);
-}
-
-void Jvp2MonitorPage::OnSetActive() {
-    kv::ui::RunGuarded("Monitor", [this] { m_model->OnSetActive(); });
-}
-
-void Jvp2MonitorPage::OnTimer(int /*id*/) {
-    kv::ui::RunGuarded("Monitor poll", [this] { m_model->OnTimer(); });
-}
-
-void Jvp2MonitorPage::OnDestroy() {
-    m_model->StopRefreshTimer();
-}
-
 void Jvp2MonitorPage::BuildToolsMenu(QMenu& menu) {
     kv::appkit::FillMonitorMenu(menu, m_model->MenuItems(kv::appkit::DetachedTrend() != nullptr),
                                 [this](int id) { OnCommand(id); });
@@ -115,7 +84,6 @@ void Jvp2MonitorPage::OnCommand(int id) {
 }
 
 void Jvp2MonitorPage::RunCommand(int id) {
-    kv::appkit::MainSheet* sheet = m_pages.Sheet();
     switch (id) {
         case kIdFullOpen:
             m_model->OnFullOpen();
@@ -147,16 +115,6 @@ void Jvp2MonitorPage::RunCommand(int id) {
         case kIdBackupNvm:
             RunBackupNvm();
             break;
-        case kIdDetachTrend:
-            if (sheet != nullptr) {
-                sheet->DetachTrend();
-            }
-            break;
-        case kIdHelp:
-            if (sheet != nullptr) {
-                sheet->ShowSheetHelp();
-            }
-            break;
         case kIdOperatingMode:
             (void)m_model->OnOperatingMode();
             break;
@@ -167,6 +125,7 @@ void Jvp2MonitorPage::RunCommand(int id) {
             (void)m_model->OnSetupMode();
             break;
         default:
+            (void)RunSheetCommand(id);
             break;
     }
 }
@@ -187,42 +146,19 @@ void Jvp2MonitorPage::ShowIdentity() {
     m_model->ShowIdentity();
 }
 
-void Jvp2MonitorPage::Pump() {
-    (void)kv::appkit::PumpMessages();
-}
-
-void Jvp2MonitorPage::SetWaitCursor(bool on) {
-    SetPageWaitCursor(on);
-}
-
 void Jvp2MonitorPage::ShowModelText(const std::string& text) {
     m_product->SetCaption(Text(text));
 }
 
 void Jvp2MonitorPage::ShowDevicePicture() {
-    m_picture.ShowBitmap(m_picturePlace, CDevicePictureDlg::kPictureBitmap, 0, 0);
-    // The place holds the whole picture, however large it is.
-    m_picturePlace->setMinimumSize(
-        m_picture.size().expandedTo(QSize(kPicturePlaceSize, kPicturePlaceSize)));
-    m_pictureWindow = std::make_unique<CDevicePictureDlg>(this);
-    m_pictureWindow->show();
-}
-
-void Jvp2MonitorPage::CloseDevicePicture() {
-    m_pictureWindow.reset();
+    ShowPictureInPlace(CDevicePictureDlg::kPictureBitmap);
+    OpenPictureWindow(std::make_unique<CDevicePictureDlg>(this));
 }
 
 void Jvp2MonitorPage::ShowIdentity(const Jvp2Identity& identity) {
-    ShowIdentityTexts(
-        {identity.tag, identity.descriptor, identity.message, identity.date, identity.assembly});
-    if (GetSheet() != nullptr) {
-        GetSheet()->setWindowTitle(Text(identity.caption));
-    }
-    for (std::size_t i = 0; i < identity.markers.size(); ++i) {
-        const kv::appkit::MonitorMarker& marker = identity.markers[i];
-        ShowScaleMarker(static_cast<int>(i), marker.enabled, marker.value,
-                        kv::appkit::RgbColour(marker.colour));
-    }
+    ShowIdentityTexts(identity);
+    SetSheetCaption(identity.caption);
+    ShowLimitMarkers(identity.markers);
 }
 
 void Jvp2MonitorPage::ShowPressureControls(bool shown) {
@@ -243,43 +179,19 @@ void Jvp2MonitorPage::ShowReadouts(const Jvp2Readouts& readouts) {
                     readouts.signalSetpointValue});
 }
 
-void Jvp2MonitorPage::ClearReadouts() {
-    ClearLiveValues();
-}
-
-void Jvp2MonitorPage::ShowStatus(const std::string& text, bool moreStatus) {
-    ShowDeviceStatus(text, moreStatus);
-}
-
 void Jvp2MonitorPage::ShowModeLook(const Jvp2ModeLook& look) {
-    kv::appkit::ShowSheetMode(m_pages.Sheet(), look.text, look.colour);
+    ShowModeText(look.text, look.colour);
     if (look.drag != Jvp2ModeLook::Drag::Unchanged) {
         SetScaleDragging(look.drag == Jvp2ModeLook::Drag::On);
     }
 }
 
-void Jvp2MonitorPage::EnableSetupWizard(bool enable) {
-    m_setupWizard->setEnabled(enable);
-}
-
 void Jvp2MonitorPage::AddRemainingPages() {
-    if (kv::appkit::MainSheet* sheet = m_pages.Sheet(); sheet != nullptr) {
-        sheet->AddRemainingPages();
-    }
-}
-
-bool Jvp2MonitorPage::SheetReady() {
-    return Started() && m_pages.Sheet() != nullptr;
-}
-
-void Jvp2MonitorPage::EndSheet() {
-    if (GetSheet() != nullptr) {
-        GetSheet()->EndDialog(0);
-    }
+    AddSheetPages();
 }
 
 std::uintptr_t Jvp2MonitorPage::WindowToken() {
-    return kv::ui::QtNotifier::WindowToken(GetSheet() != nullptr ? GetSheet() : window());
+    return MainWindowToken();
 }
 
 void Jvp2MonitorPage::PostSetupMode() {
@@ -330,9 +242,7 @@ int Jvp2MonitorPage::SaveChanges() {
 }
 
 void Jvp2MonitorPage::RefreshPages() {
-    if (kv::appkit::MainSheet* sheet = m_pages.Sheet(); sheet != nullptr) {
-        sheet->RefreshPages();
-    }
+    RefreshSheetPages();
 }
 
 void Jvp2MonitorPage::RunBackupNvm() {

@@ -12,14 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/CBitmapWnd.h"
 #include "monitor/Jvp2MonitorModel.h"
 #include "positioner/PositionerMonitorPage.h"
 #include "sheet/Jvp2PageHooks.h"
 
-class QFormLayout;
 class QLabel;
-class QMenu;
 
 namespace kv::appkit {
 class ConsoleBox;
@@ -27,7 +24,6 @@ class ConsoleBox;
 
 namespace kv::jvp2 {
 
-class CDevicePictureDlg;
 class Jvp2Pages;
 
 class Jvp2MonitorPage final : public kv::appkit::PositionerMonitorPage,
@@ -55,35 +51,20 @@ public:
     void SetManualSetpoint(float percent) override { m_model->SetManualSetpoint(percent); }
 
 protected:
-    void OnSetActive() override;
-    void OnTimer(int id) override;
-    void OnDestroy() override;
     // PositionerMonitorPage
     void AddValueRows(QFormLayout& form) override;
-    void StartModel() override;
-    void OnSetupWizardClicked() override;
-    void OnScaleSetpoint(double value) override;
-    void BuildPageMenu(QMenu& menu) override;
 
 private:
     void RunCommand(int id);
     // Jvp2MonitorView
-    void Pump() override;
-    void SetWaitCursor(bool on) override;
     void ShowModelText(const std::string& text) override;
     void ShowDevicePicture() override;
-    void CloseDevicePicture() override;
     void ShowIdentity(const Jvp2Identity& identity) override;
     void ShowPressureControls(bool shown) override;
     void SetUnitText(const std::string& text) override;
     void ShowReadouts(const Jvp2Readouts& readouts) override;
-    void ClearReadouts() override;
-    void ShowStatus(const std::string& text, bool moreStatus) override;
     void ShowModeLook(const Jvp2ModeLook& look) override;
-    void EnableSetupWizard(bool enable) override;
     void AddRemainingPages() override;
-    bool SheetReady() override;
-    void EndSheet() override;
     std::uintptr_t WindowToken() override;
     void PostSetupMode() override;
     void SetTimer(std::chrono::milliseconds period) override;
@@ -102,8 +83,6 @@ private:
     std::unique_ptr<Jvp2MonitorModel> m_model;
     QLabel* m_pressureLabel;
     QLabel* m_unitText;
-    CBitmapWnd m_picture;
-    std::unique_ptr<CDevicePictureDlg> m_pictureWindow;
     kv::appkit::ConsoleBox* m_console;
 };
 

@@ -20,6 +20,7 @@
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "monitor/Jvp2xrHartCommands.h"
+#include "positioner/PositionerMonitorLink.h"
 
 namespace kv::jvp2xr {
 
@@ -163,8 +164,8 @@ bool Jvp2xrMonitorModel::OnInitDialog() {
         return false;
     }
     if (!IsOffline()) {
-        m_return.SetIdentity({BoundByte("MfgID"), type,
-                              g.boundValues.DeviceID & kv::devframework::kDeviceIdMask});
+        m_return.SetIdentity(
+            {BoundByte("MfgID"), type, g.boundValues.DeviceID & kv::devframework::kDeviceIdMask});
     }
     ReadIdentity(server);
     ReadStartData();
@@ -188,18 +189,14 @@ bool Jvp2xrMonitorModel::OnInitDialog() {
 
 bool Jvp2xrMonitorModel::Connect(IKVHartIO& server) {
     Jvp2xrGlobals& g = Jvp2xr();
-    KvThrowIfFailed(server.SetPollingAddress(g.launch.pollingAddress), "SetPollingAddress");
-    std::int16_t error = 0;
-    std::int16_t status = 0;
-    KvThrowIfFailed(server.Connect(&error, &status), "Connect");
-    if (error != 0) {
+    if (!kv::appkit::ConnectAtAddress(server, g.launch.pollingAddress)) {
         Box(kConnectFailedText);
         kv::platform::GetNotifier().RequestClose(kCloseConnectFailed, m_view.WindowToken());
         return false;
     }
     // The identity reply in its field order; the hardware revision is the framework's field.
-    for (const char* name : {"Dummy", "MfgID", "DeviceType", "Preambles", "CmdRev", "TXRev",
-                             "SWRev"}) {
+    for (const char* name :
+         {"Dummy", "MfgID", "DeviceType", "Preambles", "CmdRev", "TXRev", "SWRev"}) {
         KvThrowIfFailed(server.GetChar(BoundBytes(name)), "GetChar");
     }
     KvThrowIfFailed(server.GetChar(&g.boundValues.HWRev), "GetChar");
@@ -350,12 +347,8 @@ void Jvp2xrMonitorModel::ShowDeviceIdentity() {
     }
     Jvp2xrGlobals& g = Jvp2xr();
     MonitorIdentity id;
-    const std::uint8_t* date = BoundBytes("Date");
-    id.date = kv::devframework::FormatHartDate(date[0], date[1], date[2]);
-    id.tag = g.parameters.Text("Tag");
+    kv::appkit::ReadIdentityTexts(g.parameters, BoundBytes("Date"), id);
     id.longTag = g.parameters.Text("LongTag");
-    id.descriptor = g.parameters.Text("Descriptor");
-    id.message = g.parameters.Text("Message");
     id.assembly = StringPrintf("%u", g.boundValues.AssyNumber);
     id.caption = kv::appkit::MonitorCaption(g.sheetTitle, id.tag, IsOffline());
     const auto markers = kv::appkit::PositionLimitMarkers(
@@ -554,8 +547,8 @@ int Jvp2xrMonitorModel::CheckDeviceMode() {
         }
         return result;
     }
-    if (mode == kDisplaySetup && (SubModeByte() & (kSubLowPower | kSubFailsafe | kSubFailure |
-                                                   kSubFailure3)) != 0) {
+    if (mode == kDisplaySetup &&
+        (SubModeByte() & (kSubLowPower | kSubFailsafe | kSubFailure | kSubFailure3)) != 0) {
         ShowDeviceMode(code);
         CmdCtrlBlock block(1, 1);
         Send(cmd::kReadSetpoints, block);

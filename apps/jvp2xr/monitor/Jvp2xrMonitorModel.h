@@ -17,6 +17,7 @@
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "monitor/MonitorDisplay.h"
 #include "positioner/PositionerMonitor.h"
+#include "positioner/PositionerMonitorView.h"
 #include "setup/RunningProcedure.h"
 #include "sheet/Jvp2xrPageHooks.h"
 
@@ -59,38 +60,26 @@ void SetPressureScaling(std::uint8_t presUnits);
 
 using kv::appkit::MonitorMarker;
 
-struct MonitorIdentity {
-    std::string date, tag, longTag, descriptor, message, assembly;
-    std::string caption;  // of the main sheet
+struct MonitorIdentity : kv::appkit::MonitorIdentityTexts {
+    std::string longTag;
+    std::string caption;       // of the main sheet
     MonitorMarker markers[3];  // tight shutoff, high and low position limit
 };
 
-class Jvp2xrMonitorView {
+class Jvp2xrMonitorView : public virtual kv::appkit::PositionerMonitorView {
 public:
-    virtual ~Jvp2xrMonitorView() = default;
-    virtual void Pump() = 0;
-    virtual void SetWaitCursor(bool on) = 0;
     virtual void ShowProductName(const std::string& name) = 0;
     // The Long Tag field, and the Pressure 2 and Supply Pressure fields, by firmware.
     virtual void ApplyFirmwareLayout(bool longTag, bool extraPressures) = 0;
     // The device picture in its frame and the picture window while the start runs.
     virtual void ShowDevicePicture(int bitmapId) = 0;
-    virtual void CloseDevicePicture() = 0;
     virtual void ShowIdentity(const MonitorIdentity& identity) = 0;
     // The poll's read-outs with the setpoint shown (%).
     virtual void ShowReadouts(const MonitorReadouts& readouts, float setpointPercent) = 0;
-    // The line is lost: no value, status text or lamp of the device is shown any more.
-    virtual void ClearReadouts() = 0;
-    virtual void ShowStatus(const std::string& text, bool moreStatus) = 0;
     virtual void SetUnitLabel(const std::string& label) = 0;
     // The sheet's mode text and lamp, and the slider.
     virtual void ShowMode(const MonitorModeLook& look) = 0;
-    virtual void EnableSetupWizard(bool enable) = 0;
     virtual void AddRemainingPages() = 0;
-    // The main sheet finished its initialisation (mode displays wait for it).
-    virtual bool SheetReady() = 0;
-    // Ends the sheet at once (a device the program does not serve).
-    virtual void EndSheet() = 0;
     // The owner token of the main window (server message window, close requests).
     virtual std::uintptr_t WindowToken() = 0;
     virtual void SetTimer(int id, std::chrono::milliseconds period) = 0;

@@ -1,16 +1,12 @@
 #include "monitor/Jvp2xrMonitorPage.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QCursor>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -43,27 +39,18 @@ namespace kv::jvp2xr {
 
 namespace {
 
-constexpr int kIdentityMarkers = 3;
 constexpr int kPicturePlaceSize = 120;
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-kv::appkit::PositionerScaleLook ScaleLook() {
-    kv::appkit::PositionerScaleLook look;
-    look.low = -5.0;
-    look.high = 160.0;
-    look.caption = kv::appkit::ProgramQText("sQ2MON1") + QStringLiteral(" / ") +
-                   kv::appkit::ProgramQText("sQ2MON2") + QStringLiteral(" / ") +
-                   kv::appkit::ProgramQText("sQ2MON3");
-    return look;
-}
-
 }  // namespace
 
 Jvp2xrMonitorPage::Jvp2xrMonitorPage(Jvp2xrPages& pages)
-    : kv::appkit::PositionerMonitorPage(ScaleLook()),
+    : kv::appkit::PositionerMonitorPage(
+          pages, {.scale = {.low = -5.0, .high = 160.0, .captionTexts = "sQ2MON"},
+                  .picturePlaceSize = kPicturePlaceSize}),
       m_pages(pages),
       m_model(std::make_unique<Jvp2xrMonitorModel>(*this)),
       m_commands(std::make_unique<Jvp2xrMonitorCommands>(*m_model, *this)),
@@ -79,14 +66,22 @@ Jvp2xrMonitorPage::Jvp2xrMonitorPage(Jvp2xrPages& pages)
       m_sendCmd(new QPushButton(QStringLiteral("Send Cmd"))),
       m_consoleOutput(new QPlainTextEdit()) {
     m_unitLabel->setObjectName(QStringLiteral("pressureUnitLabel"));
-    m_picturePlace->setMinimumSize(kPicturePlaceSize, kPicturePlaceSize);
+    AddOwnValueFields({m_pressure2, m_supply});
     m_debug->setObjectName(QStringLiteral("debugButton"));
     connect(m_debug, &QPushButton::clicked, this, [this] {
         CDebugDlg dialog(this);
         dialog.SetReadHook(&Jvp2xrMonitorCommands::ReadDeviceMemory);
         (void)dialog.DoModal();
     });
-    LayOutPage(ConsoleBox(), {m_debug});
+    kv::appkit::PositionerMonitorHooks hooks;
+    hooks.start = [this] { (void)m_model->OnInitDialog(); };
+    hooks.setActive = [this] { m_model->OnSetActive(); };
+    hooks.timer = [this](int id) { m_model->OnTimer(id); };
+    hooks.stop = [this] { m_model->StopPollTimer(); };
+    hooks.setupWizard = [this] { m_commands->OnSetupWizard(); };
+    hooks.scaleSetpoint = [this](double value) { m_commands->SetManualSetpoint(value); };
+    hooks.menu = [this](QMenu& menu) { BuildMonitorMenu(menu, false); };
+    LayOutPage(std::move(hooks), ConsoleBox(), {m_debug});
 }
 
 Jvp2xrMonitorPage::~Jvp2xrMonitorPage() = default;
@@ -101,22 +96,6 @@ void Jvp2xrMonitorPage::AddValueRows(QFormLayout& form) {
     form.addRow(m_pressure2Label, m_pressure2);
     form.addRow(m_supplyLabel, m_supply);
     form.addRow(QString(), m_unitLabel);
-}
-
-void Jvp2xrMonitorPage::StartModel() {
-    (void)m_model->OnInitDialog();
-}
-
-void Jvp2xrMonitorPage::OnSetupWizardClicked() {
-    m_commands->OnSetupWizard();
-}
-
-void Jvp2xrMonitorPage::OnScaleSetpoint(double value) {
-    m_commands->SetManualSetpoint(value);
-}
-
-void Jvp2xrMonitorPage::BuildPageMenu(QMenu& menu) {
-    BuildMonitorMenu(menu, false);
 }
 
 QWidget* Jvp2xrMonitorPage::ConsoleBox() {
@@ -157,18 +136,6 @@ void Jvp2xrMonitorPage::OnSendCmd() {
 void Jvp2xrMonitorPage::OnInitDialog() {
     m_debug->hide();
     kv::appkit::PositionerMonitorPage::OnInitDialog();
-}
-
-void Jvp2xrMonitorPage::OnSetActive() {
-    kv::ui::RunGuarded("Monitor", [this] { m_model->OnSetActive(); });
-}
-
-void Jvp2xrMonitorPage::OnTimer(int id) {
-    kv::ui::RunGuarded("Monitor poll", [this, id] { m_model->OnTimer(id); });
-}
-
-void Jvp2xrMonitorPage::OnDestroy() {
-    m_model->StopPollTimer();
 }
 
 void Jvp2xrMonitorPage::BuildMonitorMenu(QMenu& menu, bool menuBar) {
@@ -231,17 +198,8 @@ void Jvp2xrMonitorPage::RunCommand(int id) {
                 sheet->UpdateConfiguredData();
             }
             break;
-        case kIdDetachTrend:
-            if (sheet != nullptr) {
-                sheet->DetachTrend();
-            }
-            break;
-        case kIdHelp:
-            if (sheet != nullptr) {
-                sheet->ShowSheetHelp();
-            }
-            break;
         default:
+            (void)RunSheetCommand(id);
             break;
     }
 }
@@ -270,14 +228,6 @@ void Jvp2xrMonitorPage::SetManualSetpoint(float percent) {
     m_commands->SetManualSetpoint(percent);
 }
 
-void Jvp2xrMonitorPage::Pump() {
-    (void)kv::appkit::PumpMessages();
-}
-
-void Jvp2xrMonitorPage::SetWaitCursor(bool on) {
-    SetPageWaitCursor(on);
-}
-
 void Jvp2xrMonitorPage::ShowProductName(const std::string& name) {
     m_product->SetCaption(Text(name));
 }
@@ -285,37 +235,23 @@ void Jvp2xrMonitorPage::ShowProductName(const std::string& name) {
 void Jvp2xrMonitorPage::ApplyFirmwareLayout(bool longTag, bool extraPressures) {
     m_longTag->setVisible(longTag);
     m_longTagLabel->setVisible(longTag);
-    for (QWidget* widget : {static_cast<QWidget*>(m_pressure2), static_cast<QWidget*>(m_supply),
-                            static_cast<QWidget*>(m_pressure2Label),
-                            static_cast<QWidget*>(m_supplyLabel)}) {
+    for (QWidget* widget :
+         {static_cast<QWidget*>(m_pressure2), static_cast<QWidget*>(m_supply),
+          static_cast<QWidget*>(m_pressure2Label), static_cast<QWidget*>(m_supplyLabel)}) {
         widget->setVisible(extraPressures);
     }
 }
 
 void Jvp2xrMonitorPage::ShowDevicePicture(int bitmapId) {
-    m_picture.ShowBitmap(m_picturePlace, bitmapId, 0, 0);
-    // The place holds the whole picture, however large it is.
-    m_picturePlace->setMinimumSize(
-        m_picture.size().expandedTo(QSize(kPicturePlaceSize, kPicturePlaceSize)));
-    m_pictureWindow = std::make_unique<CDevicePictureDlg>(this);
-    m_pictureWindow->show();
-}
-
-void Jvp2xrMonitorPage::CloseDevicePicture() {
-    m_pictureWindow.reset();
+    ShowPictureInPlace(bitmapId);
+    OpenPictureWindow(std::make_unique<CDevicePictureDlg>(this));
 }
 
 void Jvp2xrMonitorPage::ShowIdentity(const MonitorIdentity& identity) {
-    ShowIdentityTexts(
-        {identity.tag, identity.descriptor, identity.message, identity.date, identity.assembly});
+    ShowIdentityTexts(identity);
     m_longTag->setText(Text(identity.longTag));
-    if (GetSheet() != nullptr) {
-        GetSheet()->setWindowTitle(Text(identity.caption));
-    }
-    for (int i = 0; i < kIdentityMarkers; ++i) {
-        const MonitorMarker& marker = identity.markers[i];
-        ShowScaleMarker(i, marker.enabled, marker.value, kv::appkit::RgbColour(marker.colour));
-    }
+    SetSheetCaption(identity.caption);
+    ShowLimitMarkers(identity.markers);
 }
 
 void Jvp2xrMonitorPage::ShowReadouts(const MonitorReadouts& readouts, float setpointPercent) {
@@ -327,47 +263,23 @@ void Jvp2xrMonitorPage::ShowReadouts(const MonitorReadouts& readouts, float setp
     m_supply->setText(Text(readouts.supply));
 }
 
-void Jvp2xrMonitorPage::ClearReadouts() {
-    ClearLiveValues({m_pressure2, m_supply});
-}
-
-void Jvp2xrMonitorPage::ShowStatus(const std::string& text, bool moreStatus) {
-    ShowDeviceStatus(text, moreStatus);
-}
-
 void Jvp2xrMonitorPage::SetUnitLabel(const std::string& label) {
     m_unitLabel->setText(Text(label));
 }
 
 void Jvp2xrMonitorPage::ShowMode(const MonitorModeLook& look) {
-    kv::appkit::ShowSheetMode(m_pages.Sheet(), look.text, look.colour);
+    ShowModeText(look.text, look.colour);
     if (look.slider != MonitorModeLook::Slider::Unchanged) {
         SetScaleDragging(look.slider == MonitorModeLook::Slider::Enabled);
     }
 }
 
-void Jvp2xrMonitorPage::EnableSetupWizard(bool enable) {
-    m_setupWizard->setEnabled(enable);
-}
-
 void Jvp2xrMonitorPage::AddRemainingPages() {
-    if (kv::appkit::SheetHost* sheet = m_pages.Sheet(); sheet != nullptr) {
-        sheet->AddRemainingPages();
-    }
-}
-
-bool Jvp2xrMonitorPage::SheetReady() {
-    return Started() && m_pages.Sheet() != nullptr;
-}
-
-void Jvp2xrMonitorPage::EndSheet() {
-    if (GetSheet() != nullptr) {
-        GetSheet()->EndDialog(0);
-    }
+    AddSheetPages();
 }
 
 std::uintptr_t Jvp2xrMonitorPage::WindowToken() {
-    return kv::ui::QtNotifier::WindowToken(GetSheet() != nullptr ? GetSheet() : window());
+    return MainWindowToken();
 }
 
 void Jvp2xrMonitorPage::SetTimer(int id, std::chrono::milliseconds period) {
@@ -404,9 +316,7 @@ int Jvp2xrMonitorPage::SaveChangesForDataFile() {
 }
 
 void Jvp2xrMonitorPage::RefreshPages() {
-    if (kv::appkit::SheetHost* sheet = m_pages.Sheet(); sheet != nullptr) {
-        sheet->RefreshPages();
-    }
+    RefreshSheetPages();
 }
 
 }  // namespace kv::jvp2xr

@@ -7,7 +7,6 @@
 
 #include <memory>
 
-#include "dialogs/CBitmapWnd.h"
 #include "monitor/Jvp2xrMonitorCommands.h"
 #include "monitor/Jvp2xrMonitorMenu.h"
 #include "monitor/Jvp2xrMonitorModel.h"
@@ -15,16 +14,13 @@
 #include "sheet/Jvp2xrPageHooks.h"
 
 class QComboBox;
-class QFormLayout;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
 namespace kv::jvp2xr {
 
-class CDevicePictureDlg;
 class Jvp2xrPages;
 
 class Jvp2xrMonitorPage final : public kv::appkit::PositionerMonitorPage,
@@ -57,37 +53,22 @@ public:
 
 protected:
     void OnInitDialog() override;
-    void OnSetActive() override;
-    void OnTimer(int id) override;
-    void OnDestroy() override;
     // PositionerMonitorPage
     void AddIdentityRows(QFormLayout& form) override;
     void AddValueRows(QFormLayout& form) override;
-    void StartModel() override;
-    void OnSetupWizardClicked() override;
-    void OnScaleSetpoint(double value) override;
-    void BuildPageMenu(QMenu& menu) override;
 
 private:
     QWidget* ConsoleBox();
     void RunCommand(int id);
     // Jvp2xrMonitorView
-    void Pump() override;
-    void SetWaitCursor(bool on) override;
     void ShowProductName(const std::string& name) override;
     void ApplyFirmwareLayout(bool longTag, bool extraPressures) override;
     void ShowDevicePicture(int bitmapId) override;
-    void CloseDevicePicture() override;
     void ShowIdentity(const MonitorIdentity& identity) override;
     void ShowReadouts(const MonitorReadouts& readouts, float setpointPercent) override;
-    void ClearReadouts() override;
-    void ShowStatus(const std::string& text, bool moreStatus) override;
     void SetUnitLabel(const std::string& label) override;
     void ShowMode(const MonitorModeLook& look) override;
-    void EnableSetupWizard(bool enable) override;
     void AddRemainingPages() override;
-    bool SheetReady() override;
-    void EndSheet() override;
     std::uintptr_t WindowToken() override;
     void SetTimer(int id, std::chrono::milliseconds period) override;
     void KillTimer(int id) override;
@@ -108,8 +89,6 @@ private:
     QLineEdit* m_supply;
     QLabel* m_supplyLabel;
     QLabel* m_unitLabel;
-    CBitmapWnd m_picture;
-    std::unique_ptr<CDevicePictureDlg> m_pictureWindow;
     QPushButton* m_debug;
     QComboBox* m_consoleLines;
     QPushButton* m_sendCmd;
