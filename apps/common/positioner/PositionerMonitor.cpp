@@ -64,6 +64,32 @@ std::string MonitorCaption(const std::string& title, const std::string& tag, boo
     return title + tag;
 }
 
+bool RunMonitorMenuCommand(MonitorMenuCommands& commands, int id, int restoreId) {
+    if (id == restoreId) {
+        commands.OnRestoreJVPData();
+        return true;
+    }
+    switch (id) {
+        case monitor_ids::kIdFullOpen:
+            commands.OnFullOpen();
+            return true;
+        case monitor_ids::kIdFullClosed:
+            commands.OnFullClosed();
+            return true;
+        case monitor_ids::kIdCancelTransfer:
+            commands.OnCancelTransfer();
+            return true;
+        case monitor_ids::kIdReset:
+            commands.OnReset();
+            return true;
+        case monitor_ids::kIdSaveJvpData:
+            commands.OnSaveJVPData();
+            return true;
+        default:
+            return false;
+    }
+}
+
 std::array<MonitorMarker, 3> PositionLimitMarkers(std::uint8_t flags2, float tightShutoff,
                                                   float highLimit, float lowLimit) {
     return {{{(flags2 & kTightShutoffBit) != 0, tightShutoff, kMarkerBlue},

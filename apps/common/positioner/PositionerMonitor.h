@@ -65,6 +65,21 @@ inline constexpr int kIdCancelTransfer = 32822;
 inline constexpr int kIdDetachTrend = 32824;
 }  // namespace monitor_ids
 
+// The valve and data-file commands of a Monitor's menu, by the program's command handlers.
+class MonitorMenuCommands {
+public:
+    virtual ~MonitorMenuCommands() = default;
+    virtual void OnFullOpen() = 0;
+    virtual void OnFullClosed() = 0;
+    virtual void OnCancelTransfer() = 0;
+    virtual void OnReset() = 0;
+    virtual void OnSaveJVPData() = 0;
+    virtual void OnRestoreJVPData() = 0;
+};
+// Runs `id` on `commands` when it is one of theirs (Restore JVP Data under the program's own
+// `restoreId`); false for any other id.
+bool RunMonitorMenuCommand(MonitorMenuCommands& commands, int id, int restoreId);
+
 // One entry of a Monitor's menu; id 0 is a separator.
 inline constexpr int kMonitorMenuSeparator = 0;
 struct MonitorMenuItem {

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "positioner/PositionerMonitor.h"
+
 namespace kv::jvp {
 
 class Jvp1MonitorModel;
@@ -33,7 +35,7 @@ inline constexpr int kModeReads = 20;
 // Mode reads after the Setup Wizard until the server takes one.
 inline constexpr int kWizardModePolls = 3;
 
-class Jvp1MonitorCommands {
+class Jvp1MonitorCommands final : public kv::appkit::MonitorMenuCommands {
 public:
     Jvp1MonitorCommands(Jvp1MonitorModel& model, Jvp1MonitorView& view,
                         Jvp1MonitorServices services = {});
@@ -44,13 +46,13 @@ public:
     void OnSetConfigureMode();
     void OnSetCalibrateMode();
     void OnSetDiagnosticMode();
-    void OnFullOpen();
-    void OnFullClosed();
-    void OnReset();
-    void OnCancelTransfer();
+    void OnFullOpen() override;
+    void OnFullClosed() override;
+    void OnReset() override;
+    void OnCancelTransfer() override;
     void OnScaleSetpoint(float percent);
-    void OnSaveJVPData();
-    void OnRestoreJVPData();
+    void OnSaveJVPData() override;
+    void OnRestoreJVPData() override;
     void OnSetupWizard();
     bool WizardRunning() const { return m_wizardRunning; }
 

@@ -131,24 +131,6 @@ void Jvp1MonitorPage::RunCommand(int id) {
         case kIdSetDiagnosticMode:
             m_commands->OnSetDiagnosticMode();
             break;
-        case kIdFullOpen:
-            m_commands->OnFullOpen();
-            break;
-        case kIdFullClosed:
-            m_commands->OnFullClosed();
-            break;
-        case kIdReset:
-            m_commands->OnReset();
-            break;
-        case kIdCancelTransfer:
-            m_commands->OnCancelTransfer();
-            break;
-        case kIdSaveJvpData:
-            m_commands->OnSaveJVPData();
-            break;
-        case kIdRestoreJvpData:
-            m_commands->OnRestoreJVPData();
-            break;
         case kIdReportSetup:
         case kIdReport:
             m_pages.RunSheetCommand(id);
@@ -157,7 +139,9 @@ void Jvp1MonitorPage::RunCommand(int id) {
             (void)kv::platform::GetNotifier().MessageBox(Jvp1().appTitle, std::string(), MB_OK);
             break;
         default:
-            (void)RunSheetCommand(id);
+            if (!kv::appkit::RunMonitorMenuCommand(*m_commands, id, kIdRestoreJvpData)) {
+                (void)RunSheetCommand(id);
+            }
             break;
     }
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dialogs/MemoryView.h"
+#include "positioner/PositionerMonitor.h"
 
 namespace kv::jvp2xr {
 
@@ -78,7 +79,7 @@ public:
 // after each. The device takes a new mode a moment after 135, so a change is waited for.
 bool WaitForDeviceMode(int mode, bool errorBox);
 
-class Jvp2xrMonitorCommands {
+class Jvp2xrMonitorCommands final : public kv::appkit::MonitorMenuCommands {
 public:
     Jvp2xrMonitorCommands(Jvp2xrMonitorModel& model, Jvp2xrMonitorView& view);
 
@@ -93,17 +94,17 @@ public:
     int OnManualMode();
     void OnSetupMode();
     int SetSetupMode();
-    void OnCancelTransfer();
-    void OnFullOpen();
-    void OnFullClosed();
+    void OnCancelTransfer() override;
+    void OnFullOpen() override;
+    void OnFullClosed() override;
     void OnSetToFailPosition();
-    void OnReset();
+    void OnReset() override;
     void SetManualSetpoint(double percent);
     void OnChangeHARTRev();
-    void OnSaveJVPData();
+    void OnSaveJVPData() override;
     // The questions, the file, the writes, the report's data read again and the pages reloaded;
     // the pages are reloaded also after writes that failed, whose failure is then thrown.
-    void OnRestoreJVPData();
+    void OnRestoreJVPData() override;
     void OnBackupNvm();
     // The Setup Wizard, then the run of its choices, then the pages refreshed and the mode read
     // again; one at a time.

@@ -160,32 +160,14 @@ void Jvp2xrMonitorPage::OnCommand(int id) {
 void Jvp2xrMonitorPage::RunCommand(int id) {
     auto* sheet = qobject_cast<kv::appkit::MainSheet*>(GetSheet());
     switch (id) {
-        case kIdFullOpen:
-            m_commands->OnFullOpen();
-            break;
-        case kIdFullClosed:
-            m_commands->OnFullClosed();
-            break;
         case kIdSetToFailPosition:
             m_commands->OnSetToFailPosition();
-            break;
-        case kIdCancelTransfer:
-            m_commands->OnCancelTransfer();
-            break;
-        case kIdReset:
-            m_commands->OnReset();
             break;
         case kIdReportSetup:
             RunJvp2xrReportSetup(this);
             break;
         case kIdReport:
             RunJvp2xrReport(this);
-            break;
-        case kIdSaveJvpData:
-            m_commands->OnSaveJVPData();
-            break;
-        case kIdRestoreJvpData:
-            m_commands->OnRestoreJVPData();
             break;
         case kIdBackupNvm:
             m_commands->OnBackupNvm();
@@ -199,7 +181,9 @@ void Jvp2xrMonitorPage::RunCommand(int id) {
             }
             break;
         default:
-            (void)RunSheetCommand(id);
+            if (!kv::appkit::RunMonitorMenuCommand(*m_commands, id, kIdRestoreJvpData)) {
+                (void)RunSheetCommand(id);
+            }
             break;
     }
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace kv::appkit {
 namespace {
@@ -50,6 +52,46 @@ TEST(PositionerMonitorTest, AReplyIsLimitedToWhatThePageShows) {
     EXPECT_EQ(inside.pos, 50.0F);
     EXPECT_EQ(inside.sig, 12.0F);
     EXPECT_EQ(inside.pres, 30.0F);
+}
+
+class RecordingMenuCommands final : public MonitorMenuCommands {
+public:
+    void OnFullOpen() override { calls.push_back("FullOpen"); }
+    void OnFullClosed() override { calls.push_back("FullClosed"); }
+    void OnCancelTransfer() override { calls.push_back("CancelTransfer"); }
+    void OnReset() override { calls.push_back("Reset"); }
+    void OnSaveJVPData() override { calls.push_back("Save"); }
+    void OnRestoreJVPData() override { calls.push_back("Restore"); }
+
+    std::vector<std::string> calls;
+};
+
+TEST(PositionerMonitorTest, EachMenuCommandReachesItsOwnHandler) {
+    constexpr int kRestoreId = 32840;
+    const struct {
+        int id;
+        const char* handler;  // null: not a menu command of the shared set
+    } cases[] = {
+        {monitor_ids::kIdFullOpen, "FullOpen"},
+        {monitor_ids::kIdFullClosed, "FullClosed"},
+        {monitor_ids::kIdCancelTransfer, "CancelTransfer"},
+        {monitor_ids::kIdReset, "Reset"},
+        {monitor_ids::kIdSaveJvpData, "Save"},
+        {kRestoreId, "Restore"},
+        {32825, nullptr},  // another program's Restore id
+        {monitor_ids::kIdHelp, nullptr},
+        {monitor_ids::kIdDetachTrend, nullptr},
+        {monitor_ids::kIdReport, nullptr},
+        {kMonitorMenuSeparator, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        RecordingMenuCommands commands;
+        EXPECT_EQ(RunMonitorMenuCommand(commands, c.id, kRestoreId), c.handler != nullptr);
+        const std::vector<std::string> expected =
+            c.handler != nullptr ? std::vector<std::string>{c.handler} : std::vector<std::string>{};
+        EXPECT_EQ(commands.calls, expected);
+    }
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ class OwnMonitorPage final : public PositionerMonitorPage {
 public:
     explicit OwnMonitorPage(RecordingSheet* sheet)
         : PositionerMonitorPage([sheet]() -> SheetHost* { return sheet; },
-                                {.picturePlaceSize = 40}),
+                                {.scale = {}, .picturePlaceSize = 40}),
           m_supply(MonitorReadOut("supply")) {
         AddOwnValueFields({m_supply});
         PositionerMonitorHooks hooks;
