@@ -48,6 +48,8 @@ public:
             {IdentityBox(m_identity), AirActionBox(), LocalButtonsBox()},
             {ErrorBox("s", errorForm), LimitsBox(limitsForm), UnitsBox("Units", true)},
         };
+        limitsForm->addRow(m_nearClosed);
+        limitsForm->addRow(m_bumpless);
         if (m_transferTime != nullptr) {
             limitsForm->addRow(m_transferLabel, m_transferTime);
         }
