@@ -21,10 +21,24 @@
 #include <string_view>
 #include <vector>
 
+#include "datafile/DumpFile.h"
 #include "datafile/KeyedDataFile.h"
 #include "report/BoundDeviceReport.h"
 
 namespace kv::appkit {
+
+// The options of a positioner's own ".dp1" files: its folder key, its one filter for opening and
+// saving, its extension, the newest data-file kind.
+inline DumpFileOptions PositionerDumpFileOptions(const char* folderKey, const char* filter,
+                                                 const char* extension) {
+    DumpFileOptions options;
+    options.folderKey = folderKey;
+    options.openFilter = filter;
+    options.saveFilter = filter;
+    options.defaultExtension = extension;
+    options.fileKind = &NewestDataFileKind;
+    return options;
+}
 
 // A parameter name as a template argument, so each row's functions are plain function pointers.
 template <std::size_t N>
@@ -118,6 +132,21 @@ struct BoundKeys {
         Put<std::uint16_t>(N.view(), static_cast<std::uint16_t>(DataReal(text) * 10));
     }
 
+    // Byte lists ("%03d" each, no separator); the bytes a short text does not give are
+    // `Missing`.
+    template <BoundName N>
+    static std::string WriteBytes(Context&) {
+        return ThreeDigitList(Context::Slot(N.view()));
+    }
+    template <BoundName N, int Missing>
+    static void ReadBytes(Context&, const std::string& text) {
+        const std::span<std::uint8_t> slot = Context::Slot(N.view());
+        const std::vector<int> numbers = ThreeDigitNumbers(text, slot.size(), Missing);
+        for (std::size_t i = 0; i < slot.size() && i < numbers.size(); ++i) {
+            slot[i] = static_cast<std::uint8_t>(numbers[i]);
+        }
+    }
+
     template <BoundName N, class T>
     static constexpr Key Int(const char* key) {
         return {key, &WriteInt<N, T>, &ReadInt<N, T>, "", &IntegerValue<T>};
@@ -142,6 +171,10 @@ struct BoundKeys {
     static constexpr Key Tenths(const char* key) {
         return {key, &WriteTenths<N>, &ReadTenths<N>, "", &TenthsValue};
     }
+    template <BoundName N, int Missing>
+    static constexpr Key Bytes(const char* key) {
+        return {key, &WriteBytes<N>, &ReadBytes<N, Missing>};
+    }
 
     // The signature records' rows: written from the records, read by ReadSignatureRecords.
     template <SignatureSummary ReportSignatures::*Record>
@@ -157,7 +190,39 @@ struct BoundKeys {
         return std::to_string((context.Signatures().*Record).speed);
     }
 
+    // "OptionConfig" bits 0..1 (its first byte): the actuator pressure sensors. Without one the
+    // pressure reads as 0, on writing and after reading the option byte.
+    static bool NoPressureSensor() {
+        return (Context::Slot("OptionConfig")[0] & kPressureSensorBits) == 0;
+    }
+    static void ClearPressureWithoutSensor() {
+        if (NoPressureSensor()) {
+            Put<float>("Pres", 0.0F);
+        }
+    }
+    static std::string WritePressure(Context& context) {
+        ClearPressureWithoutSensor();
+        return WriteReal<"Pres">(context);
+    }
+    // The units the pages show position and signal in, whatever the file holds: percent and mA.
+    static void PutPageUnits() {
+        Put<std::uint8_t>("PosUnits", kPercentUnits);
+        Put<std::uint8_t>("SignalUnits", kMilliampUnits);
+    }
+    // The firmware number of the three revisions (hardware x 10000 + transmitter x 100 + software)
+    // and the characterization's index in bits 4..6 of "ConfigFlags2".
+    static std::uint16_t FirmwareNumber(int hardware) {
+        return static_cast<std::uint16_t>(hardware * 10000 + Get<std::uint8_t>("TXRev") * 100 +
+                                          Get<std::uint8_t>("SWRev"));
+    }
+    static std::int16_t CharacterizationIndex() {
+        return static_cast<std::int16_t>((Get<std::uint8_t>("ConfigFlags2") >> 4) & 0x07);
+    }
+
     static constexpr std::uint32_t kLow24Bits = 0xFFFFFF;
+    static constexpr std::uint8_t kPressureSensorBits = 0x03;
+    static constexpr std::uint8_t kPercentUnits = 57;
+    static constexpr std::uint8_t kMilliampUnits = 39;
 };
 
 // The bytes of a bound variable by parameter name, as a program finds them.

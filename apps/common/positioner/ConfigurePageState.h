@@ -7,10 +7,55 @@
 // the program's entries; `View` offers ReadValues (none after a conversion message), EnableApply
 // and, for the change test, PeekValues. UI thread only.
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace kv::appkit {
+
+// The entries the three positioners' Configure pages hold alike, as their controls hold them:
+// the identity, the pressure unit's text and the language's index, the position error band and
+// times, the limits with their boxes, the near closed value and bumpless transfer. A program's
+// values derive from it and add their own.
+struct PositionerEntries {
+    std::string tag, descriptor, message, date;
+    std::int64_t assembly = 0;
+    int pollingAddress = 0;
+    std::string pressureUnit;  // the combo's text: "psi", "bar", "kPa" (JVP: or the device's unit)
+    int language = 0;          // the combo's selection
+    float errorBand = 0.0F;
+    bool time1Enable = false;
+    float time1 = 0.0F;  // s
+    bool time2Enable = false;
+    float time2 = 0.0F;
+    bool tightShutoffEnable = false;
+    float tightShutoff = 0.0F;
+    bool lowerLimitEnable = false;
+    float lowerLimit = 0.0F;
+    bool upperLimitEnable = false;
+    float upperLimit = 0.0F;
+    float nearClosed = 0.0F;
+    bool bumpless = false;
+
+    friend bool operator==(const PositionerEntries&, const PositionerEntries&) = default;
+};
+
+// The widgets of a Configure page as its model sees them (tests record it). `Shown` are the
+// further arguments of ShowValues (which dependent controls show), when the program has them.
+template <class Values, class Enabling, class... Shown>
+class PositionerConfigureView {
+public:
+    virtual ~PositionerConfigureView() = default;
+    // UpdateData(TRUE) over `values`: none after the conversion message of a bad entry.
+    virtual std::optional<Values> ReadValues(const Values& values) = 0;
+    // The same without a message (the change test while the user types).
+    virtual std::optional<Values> PeekValues(const Values& values) { return ReadValues(values); }
+    // UpdateData(FALSE) and the dependent controls' visibility.
+    virtual void ShowValues(const Values& values, const Shown&... shown) = 0;
+    virtual void EnableControls(const Enabling& enabling) = 0;
+    virtual void EnableApply(bool enable) = 0;
+};
 
 // The write rule of the pages that edit device values: runs `write` (true when the device took
 // every command); a write not taken, or one that throws, keeps the page changed (`unwritten` set,
@@ -102,6 +147,16 @@ protected:
     // difference from the bound values make the page unchanged again.
     template <class Differs>
     bool EntriesChanged(Differs&& differs) const {
+        const bool changed = TypedEntriesDiffer(std::forward<Differs>(differs));
+        if (!changed && m_editable && m_initialised) {
+            SetModified(false);
+        }
+        return changed;
+    }
+    // The same test without touching the modified flag: entries that do not read count as a
+    // change.
+    template <class Differs>
+    bool TypedEntriesDiffer(Differs&& differs) const {
         if (!m_editable || !m_initialised) {
             return false;
         }
@@ -109,11 +164,7 @@ protected:
             return true;
         }
         const std::optional<ValueSet> typed = m_view->PeekValues(m_values);
-        if (typed && !differs(*typed)) {
-            SetModified(false);
-            return false;
-        }
-        return true;
+        return !typed || differs(*typed);
     }
 
     // Runs `write` (true when the device took every command); a write not taken, or one that

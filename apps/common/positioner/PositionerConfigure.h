@@ -30,6 +30,25 @@ inline constexpr float kUntickedUpperLimit = 100.0F;
 inline constexpr float kTimeLowest = 1.0F;
 inline constexpr float kTime2AboveTime1 = 2.0F;
 inline constexpr float kTime2Lowest = 20.0F;
+// The bits the three positioners keep alike in their flag bytes: "ConfigFlags1" bumpless
+// transfer; "ConfigFlags2" the low and high limits, the characterization's three bits and tight
+// shutoff; "ConfigFlags3" the local button lock.
+inline constexpr std::uint8_t kBumplessBit = 0x40;
+inline constexpr std::uint8_t kLowLimitBit = 0x04;
+inline constexpr std::uint8_t kHighLimitBit = 0x08;
+inline constexpr int kCharacterizationShift = 4;
+inline constexpr std::uint8_t kCharacterizationMask = 0x70;
+inline constexpr std::uint8_t kTightShutoffBit = 0x80;
+inline constexpr std::uint8_t kButtonLockMask = 0x03;
+// The HART writes of the three pages: configuration flags, error limits, the custom curve, tag
+// and descriptor, message, final assembly number, polling address.
+inline constexpr int kWriteConfig = 165;
+inline constexpr int kWriteErrorLimits = 175;
+inline constexpr int kWriteCustom = 172;
+inline constexpr int kWriteTag = 18;
+inline constexpr int kWriteMessage = 17;
+inline constexpr int kWriteAssembly = 19;
+inline constexpr int kWritePollingAddress = 6;
 }  // namespace configure
 
 // "bar" 7, "kPa" 12, anything else (an empty text too) 6; and back, "psi" for every other code.

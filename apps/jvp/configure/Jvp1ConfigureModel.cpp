@@ -21,31 +21,20 @@
 
 namespace kv::jvp {
 
+// The identity widths, the assembly mask, the time and limit bounds and the flag bits the
+// Configure pages share.
+namespace pcf = kv::appkit::configure;
+
 namespace jvp1_configure_model {
 
 using kv::appkit::OutsideRange;
 using kv::appkit::WithBit;
-using kv::appkit::configure::kAssemblyMask;
-using kv::appkit::configure::kDescriptorWidth;
-using kv::appkit::configure::kLargestAssembly;
-using kv::appkit::configure::kMessageWidth;
-using kv::appkit::configure::kTagWidth;
-using kv::appkit::configure::kTime2AboveTime1;
-using kv::appkit::configure::kTimeLowest;
-using kv::appkit::configure::kUntickedUpperLimit;
 using std::chrono::milliseconds;
 
-// The reads of ReadDeviceValues and the writes, in the order the page sends them.
+// The reads of ReadDeviceValues, in the order the page sends them.
 constexpr int kReadConfig = 210;
 constexpr int kReadErrorLimits = 212;
 constexpr int kReadCustom = 211;
-constexpr int kWriteConfig = 165;
-constexpr int kWriteErrorLimits = 175;
-constexpr int kWriteCustom = 172;
-constexpr int kWriteTag = 18;
-constexpr int kWriteMessage = 17;
-constexpr int kWriteAssembly = 19;
-constexpr int kWritePollingAddress = 6;
 
 // The device takes each write into its memory before the next request.
 struct TimedWrite {
@@ -53,9 +42,9 @@ struct TimedWrite {
     milliseconds pause;
 };
 constexpr TimedWrite kWrites[] = {
-    {kWriteConfig, milliseconds{2000}}, {kWriteErrorLimits, milliseconds{500}},
-    {kWriteCustom, milliseconds{500}},  {kWriteTag, milliseconds{500}},
-    {kWriteMessage, milliseconds{500}}, {kWriteAssembly, milliseconds{500}},
+    {pcf::kWriteConfig, milliseconds{2000}}, {pcf::kWriteErrorLimits, milliseconds{500}},
+    {pcf::kWriteCustom, milliseconds{500}},  {pcf::kWriteTag, milliseconds{500}},
+    {pcf::kWriteMessage, milliseconds{500}}, {pcf::kWriteAssembly, milliseconds{500}},
 };
 
 // "ConfigFlags1".
@@ -63,16 +52,7 @@ constexpr std::uint8_t kAirToCloseBit = 0x02;
 constexpr std::uint8_t kDoubleActingBit = 0x04;
 constexpr std::uint8_t kReverseBit = 0x08;
 constexpr std::uint8_t kFailHighBit = 0x10;
-constexpr std::uint8_t kBumplessBit = 0x40;
 constexpr std::uint8_t kHardwareReverseBit = 0x80;
-// "ConfigFlags2".
-constexpr std::uint8_t kLowLimitBit = 0x04;
-constexpr std::uint8_t kHighLimitBit = 0x08;
-constexpr int kCharacterizationShift = 4;
-constexpr std::uint8_t kCharacterizationMask = 0x70;
-constexpr std::uint8_t kTightShutoffBit = 0x80;
-// "ConfigFlags3".
-constexpr std::uint8_t kButtonLockMask = 0x03;
 
 constexpr std::int32_t kSnapOnState = 1;
 constexpr int kEditingLevel = 2;
@@ -130,14 +110,14 @@ kv::devframework::HartDate ParsedDate(const std::string& text, bool& valid) {
 }
 
 std::uint32_t BoundAssembly() {
-    return BoundValue<std::uint32_t>("AssyNumber") & kAssemblyMask;
+    return BoundValue<std::uint32_t>("AssyNumber") & pcf::kAssemblyMask;
 }
 
 // The identity texts, the date and the assembly number from the bound values.
 void LoadIdentity(Jvp1ConfigureValues& v) {
-    v.tag = BoundText("Tag", kTagWidth);
-    v.descriptor = BoundText("Descriptor", kDescriptorWidth);
-    v.message = BoundText("Message", kMessageWidth);
+    v.tag = BoundText("Tag", pcf::kTagWidth);
+    v.descriptor = BoundText("Descriptor", pcf::kDescriptorWidth);
+    v.message = BoundText("Message", pcf::kMessageWidth);
     v.date = BoundDateText();
     v.assembly = BoundAssembly();
 }
@@ -181,7 +161,7 @@ constexpr ConfigureCheck kChecks[] = {
     {{"sCF2_3"}, [](V v, bool) { return v.time1Enable && !TimeFitsDevice(v.time1); }},
     {{"sCF2_3"}, [](V v, bool) { return v.time2Enable && !TimeFitsDevice(v.time2); }},
     {{"sCF2_5"},
-     [](V v, bool) { return v.time2Enable && !(v.time2 >= v.time1 + kTime2AboveTime1); }},
+     [](V v, bool) { return v.time2Enable && !(v.time2 >= v.time1 + pcf::kTime2AboveTime1); }},
     {{"sCF3_9"},
      [](V v, bool) { return v.tightShutoffEnable && OutsideRange(v.tightShutoff, -1.0F, 20.0F); }},
     {{"sCF3_11"},
@@ -196,7 +176,7 @@ constexpr ConfigureCheck kChecks[] = {
          (void)ParsedDate(v.date, valid);
          return !valid;
      }},
-    {{"sCF3_20"}, [](V v, bool) { return v.assembly < 0 || v.assembly > kLargestAssembly; }},
+    {{"sCF3_20"}, [](V v, bool) { return v.assembly < 0 || v.assembly > pcf::kLargestAssembly; }},
 };
 
 // The first difference between the entries and the bound values, in the page's order. A limit
@@ -215,10 +195,11 @@ bool DiffersFromDevice(const Jvp1ConfigureValues& v) {
         return c;
     }();
     return FlagsOf(v, BoundFlags()) != BoundFlags() ||
-           PaddedUpper(v.tag, kTagWidth) != BoundField("Tag", kTagWidth) ||
-           PaddedUpper(v.descriptor, kDescriptorWidth) !=
-               BoundField("Descriptor", kDescriptorWidth) ||
-           PaddedUpper(v.message, kMessageWidth) != BoundField("Message", kMessageWidth) ||
+           PaddedUpper(v.tag, pcf::kTagWidth) != BoundField("Tag", pcf::kTagWidth) ||
+           PaddedUpper(v.descriptor, pcf::kDescriptorWidth) !=
+               BoundField("Descriptor", pcf::kDescriptorWidth) ||
+           PaddedUpper(v.message, pcf::kMessageWidth) !=
+               BoundField("Message", pcf::kMessageWidth) ||
            v.assembly != BoundAssembly() ||
            static_cast<std::uint8_t>(v.pollingAddress) != Byte("PollingAddress") ||
            differs(v.nearClosed, "NearPosition") || differs(v.errorBand, "PositionErrorBand") ||
@@ -241,18 +222,18 @@ Jvp1ConfigFlags FlagsOf(const Jvp1ConfigureValues& v, const Jvp1ConfigFlags& dev
     f1 = cfm::WithBit(f1, cfm::kReverseBit, v.direction != kDirect);
     f1 = cfm::WithBit(f1, cfm::kHardwareReverseBit, v.direction == kHardwareReverse);
     f1 = cfm::WithBit(f1, cfm::kFailHighBit, v.failChoice == 1);
-    f1 = cfm::WithBit(f1, cfm::kBumplessBit, v.bumpless);
+    f1 = cfm::WithBit(f1, pcf::kBumplessBit, v.bumpless);
     std::uint8_t f2 = device.flags2;
-    f2 = cfm::WithBit(f2, cfm::kLowLimitBit, v.lowerLimitEnable);
-    f2 = cfm::WithBit(f2, cfm::kHighLimitBit, v.upperLimitEnable);
-    f2 = cfm::WithBit(f2, cfm::kTightShutoffBit, v.tightShutoffEnable);
+    f2 = cfm::WithBit(f2, pcf::kLowLimitBit, v.lowerLimitEnable);
+    f2 = cfm::WithBit(f2, pcf::kHighLimitBit, v.upperLimitEnable);
+    f2 = cfm::WithBit(f2, pcf::kTightShutoffBit, v.tightShutoffEnable);
     // A code the radios do not offer (5 to 7) stays as the device has it.
     if (v.characterization >= 0 && v.characterization <= kCharacterizationCustom) {
-        f2 = static_cast<std::uint8_t>((f2 & ~cfm::kCharacterizationMask) |
-                                       (v.characterization << cfm::kCharacterizationShift));
+        f2 = static_cast<std::uint8_t>((f2 & ~pcf::kCharacterizationMask) |
+                                       (v.characterization << pcf::kCharacterizationShift));
     }
-    const auto f3 = static_cast<std::uint8_t>((device.flags3 & ~cfm::kButtonLockMask) |
-                                              (v.buttonLock & cfm::kButtonLockMask));
+    const auto f3 = static_cast<std::uint8_t>((device.flags3 & ~pcf::kButtonLockMask) |
+                                              (v.buttonLock & pcf::kButtonLockMask));
     return {f1, f2, f3};
 }
 
@@ -265,18 +246,18 @@ void LoadFlags(const Jvp1ConfigFlags& flags, Jvp1ConfigureValues& v) {
                   : cfm::Bit(f1, cfm::kHardwareReverseBit) ? kHardwareReverse
                                                            : kSoftwareReverse;
     v.failChoice = cfm::Bit(f1, cfm::kFailHighBit) ? 1 : 0;
-    v.bumpless = cfm::Bit(f1, cfm::kBumplessBit);
-    v.lowerLimitEnable = cfm::Bit(f2, cfm::kLowLimitBit);
-    v.upperLimitEnable = cfm::Bit(f2, cfm::kHighLimitBit);
-    v.tightShutoffEnable = cfm::Bit(f2, cfm::kTightShutoffBit);
-    const int code = (f2 & cfm::kCharacterizationMask) >> cfm::kCharacterizationShift;
+    v.bumpless = cfm::Bit(f1, pcf::kBumplessBit);
+    v.lowerLimitEnable = cfm::Bit(f2, pcf::kLowLimitBit);
+    v.upperLimitEnable = cfm::Bit(f2, pcf::kHighLimitBit);
+    v.tightShutoffEnable = cfm::Bit(f2, pcf::kTightShutoffBit);
+    const int code = (f2 & pcf::kCharacterizationMask) >> pcf::kCharacterizationShift;
     v.characterization = code <= kCharacterizationCustom ? code : kNoChoice;
-    v.buttonLock = flags.flags3 & cfm::kButtonLockMask;
+    v.buttonLock = flags.flags3 & pcf::kButtonLockMask;
 }
 
 bool TimeFitsDevice(float seconds) {
     return (seconds >= cfm::kLongestOffTime && seconds <= kTimeOff) ||
-           (seconds >= cfm::kTimeLowest && seconds <= cfm::kLongestTime);
+           (seconds >= pcf::kTimeLowest && seconds <= cfm::kLongestTime);
 }
 
 std::optional<Jvp1ConfigureFailure> FirstFailedCheck(const Jvp1ConfigureValues& values,
@@ -435,15 +416,15 @@ void Jvp1ConfigureModel::StoreVariables() {
     SetBoundValue("ConfigFlags3", flags.flags3);
     SetBoundValue("LowPositionLimit", v.lowerLimitEnable ? v.lowerLimit : 0.0F);
     SetBoundValue("HighPositionLimit",
-                  v.upperLimitEnable ? v.upperLimit : cfm::kUntickedUpperLimit);
+                  v.upperLimitEnable ? v.upperLimit : pcf::kUntickedUpperLimit);
     SetBoundValue("TightShutoff", v.tightShutoffEnable ? v.tightShutoff : 0.0F);
     SetBoundValue("NearPosition", v.nearClosed);
     SetBoundValue("PositionErrorBand", v.errorBand);
     d.g_PositionTime1Sec = v.time1;
     d.g_PositionTime2Sec = v.time2;
     d.g_CharacterizationCode = static_cast<std::uint8_t>(
-        (flags.flags2 & cfm::kCharacterizationMask) >> cfm::kCharacterizationShift);
-    SetBoundValue("AssyNumber", static_cast<std::uint32_t>(v.assembly) & cfm::kAssemblyMask);
+        (flags.flags2 & pcf::kCharacterizationMask) >> pcf::kCharacterizationShift);
+    SetBoundValue("AssyNumber", static_cast<std::uint32_t>(v.assembly) & pcf::kAssemblyMask);
     SetBoundValue("PollingAddress", static_cast<std::uint8_t>(v.pollingAddress));
     StoreTexts();
     SetBoundValue("Language", cfm::LanguageOf(v.language));
@@ -472,9 +453,9 @@ void Jvp1ConfigureModel::StoreTexts() {
         std::size_t width;
         const char* cutSymbol;
     };
-    const Field fields[] = {{v.tag, "Tag", cfm::kTagWidth, "sCF3_16"},
-                            {v.descriptor, "Descriptor", cfm::kDescriptorWidth, "sCF3_17"},
-                            {v.message, "Message", cfm::kMessageWidth, "sCF3_18"}};
+    const Field fields[] = {{v.tag, "Tag", pcf::kTagWidth, "sCF3_16"},
+                            {v.descriptor, "Descriptor", pcf::kDescriptorWidth, "sCF3_17"},
+                            {v.message, "Message", pcf::kMessageWidth, "sCF3_18"}};
     for (const Field& field : fields) {
         if (field.text.size() > field.width) {
             cfm::Tell(cfm::Text(field.cutSymbol));
@@ -510,7 +491,7 @@ bool Jvp1ConfigureModel::WriteToDevice() {
             kv::platform::Sleep(write.pause);
         }
         return Jvp1().frameworkGlobals.ConnectionState == cfm::kSnapOnState ||
-               taken(cfm::kWritePollingAddress);
+               taken(pcf::kWritePollingAddress);
     });
     if (written) {
         m_beforeStore = {};
@@ -557,7 +538,7 @@ void Jvp1ConfigureModel::OnTime1Enable() {
     }
     Jvp1ConfigureValues& v = m_values;
     if (v.time1Enable) {
-        v.time1 = std::max(std::fabs(v.time1), cfm::kTimeLowest);
+        v.time1 = std::max(std::fabs(v.time1), pcf::kTimeLowest);
     } else {
         v.time2Enable = false;
         v.time1 = kTimeOff;
@@ -580,7 +561,7 @@ void Jvp1ConfigureModel::OnTime2Enable() {
         return;
     }
     if (v.time2Enable) {
-        v.time2 = std::max(std::fabs(v.time2), v.time1 + cfm::kTime2AboveTime1);
+        v.time2 = std::max(std::fabs(v.time2), v.time1 + pcf::kTime2AboveTime1);
     } else {
         v.time2 = kTimeOff;
     }

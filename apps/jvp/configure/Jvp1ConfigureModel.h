@@ -39,31 +39,14 @@ enum Jvp1ConfigureCommand : int {
 enum Jvp1Direction : int { kDirect = 0, kHardwareReverse = 1, kSoftwareReverse = 2 };
 
 // The page's values, as its controls hold them.
-struct Jvp1ConfigureValues {
-    std::string tag, descriptor, message, date;
-    std::int64_t assembly = 0;
-    int pollingAddress = 0;
-    std::string pressureUnit;  // the combo's text: "psi", "bar", "kPa" or the device's unit
-    int language = 0;          // the combo's selection; kNoChoice when none is selected
-    float errorBand = 0.0F;
-    bool time1Enable = false;
-    float time1 = 0.0F;  // s
-    bool time2Enable = false;
-    float time2 = 0.0F;
-    bool tightShutoffEnable = false;
-    float tightShutoff = 0.0F;
-    bool lowerLimitEnable = false;
-    float lowerLimit = 0.0F;
-    bool upperLimitEnable = false;
-    float upperLimit = 0.0F;
-    float nearClosed = 0.0F;
+struct Jvp1ConfigureValues : kv::appkit::PositionerEntries {
+    // language: kNoChoice when none is selected; pressureUnit may be the device's own unit.
     int characterization = kNoChoice;  // 0..4 (bits 4..6 of "ConfigFlags2"); kNoChoice for 5..7
     int airAction = 0;                 // 0 Air-to-Open, 1 Air-to-Close
     int acting = 0;                    // 0 single, 1 double
     int direction = kDirect;           // Jvp1Direction
     int failChoice = 0;                // 0 Fail to Low I/P, 1 Fail to High I/P
     int buttonLock = 0;                // 0..3
-    bool bumpless = false;
     kv::appkit::CustomCurve custom{};
 
     friend bool operator==(const Jvp1ConfigureValues&, const Jvp1ConfigureValues&) = default;
@@ -117,20 +100,9 @@ struct Jvp1ConfigureEnabling {
     friend bool operator==(const Jvp1ConfigureEnabling&, const Jvp1ConfigureEnabling&) = default;
 };
 
-class Jvp1ConfigureView {
-public:
-    virtual ~Jvp1ConfigureView() = default;
-    // UpdateData(TRUE) over `values`: none after the conversion message of a bad entry.
-    virtual std::optional<Jvp1ConfigureValues> ReadValues(const Jvp1ConfigureValues& values) = 0;
-    // The same without a message (the change test).
-    virtual std::optional<Jvp1ConfigureValues> PeekValues(const Jvp1ConfigureValues& values) {
-        return ReadValues(values);
-    }
-    // UpdateData(FALSE) and the dependent controls' visibility.
-    virtual void ShowValues(const Jvp1ConfigureValues& values, const Jvp1ConfigureShown& shown) = 0;
-    virtual void EnableControls(const Jvp1ConfigureEnabling& enabling) = 0;
-    virtual void EnableApply(bool enable) = 0;
-};
+using Jvp1ConfigureView =
+    kv::appkit::PositionerConfigureView<Jvp1ConfigureValues, Jvp1ConfigureEnabling,
+                                        Jvp1ConfigureShown>;
 
 // What the page needs of the rest of the program.
 struct Jvp1ConfigureLinks {

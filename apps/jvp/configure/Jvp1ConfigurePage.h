@@ -6,22 +6,15 @@
 // calculator and the page's Tools and context menus, over Jvp1ConfigureModel. The sheet reaches
 // the page through the model's EditPageHooks. UI thread only.
 
-#include <array>
 #include <functional>
 #include <memory>
 
 #include "configure/Jvp1ConfigureModel.h"
 #include "positioner/ConfigurePageParts.h"
-#include "ui/PropertyPage.h"
 
 class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QContextMenuEvent;
 class QGroupBox;
-class QLineEdit;
 class QMenu;
-class QPushButton;
 
 namespace kv::jvp {
 
@@ -31,7 +24,9 @@ struct Jvp1ConfigurePageLinks {
     std::function<void(QMenu& menu)> sheetItems;
 };
 
-class Jvp1ConfigurePage final : public kv::ui::PropertyPage, public Jvp1ConfigureView {
+class Jvp1ConfigurePage final
+    : public kv::appkit::PositionerConfigurePage,
+      public kv::appkit::ParsedConfigureView<Jvp1ConfigureView, Jvp1ConfigureValues> {
     Q_OBJECT
 
 public:
@@ -41,6 +36,7 @@ public:
     Jvp1ConfigureModel& Model() { return *m_model; }
     // The page's entries for the Tools menu and the right-click pop-up (the same items).
     void BuildConfigureMenu(QMenu& menu);
+    void OnCommand(int id) override;
 
     void OnApplyButton();
     void OnCustom();
@@ -50,63 +46,26 @@ protected:
     void OnInitDialog() override;
     void OnSetActive() override;
     bool OnKillActive() override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
+    void BuildPopupMenu(QMenu& menu) override { BuildConfigureMenu(menu); }
 
 private:
-    struct FloatField {
-        QLineEdit* edit;
-        float Jvp1ConfigureValues::*member;
-    };
-    struct RadioField {
-        QButtonGroup* group;
-        int Jvp1ConfigureValues::*member;
-    };
-    QGroupBox* ErrorBox();
-    QGroupBox* LimitsBox();
-    QGroupBox* UnitsBox();
     QGroupBox* ActionBox();
     void ConnectChanges();
-    void ConnectChecks();
-    std::optional<Jvp1ConfigureValues> Parse(const Jvp1ConfigureValues& values, bool report);
     void ShowPressureUnit(const std::string& unit);
 
     // Jvp1ConfigureView
-    std::optional<Jvp1ConfigureValues> ReadValues(const Jvp1ConfigureValues& values) override;
-    std::optional<Jvp1ConfigureValues> PeekValues(const Jvp1ConfigureValues& values) override;
+    std::optional<Jvp1ConfigureValues> Parse(const Jvp1ConfigureValues& values,
+                                             bool report) override;
     void ShowValues(const Jvp1ConfigureValues& values, const Jvp1ConfigureShown& shown) override;
     void EnableControls(const Jvp1ConfigureEnabling& enabling) override;
     void EnableApply(bool enable) override;
 
     std::function<void(QMenu& menu)> m_sheetItems;
     std::unique_ptr<Jvp1ConfigureModel> m_model;
-    // The page's own ShowValues changes the fields: no change is counted for those.
-    bool m_showing = false;
-    kv::appkit::IdentityEdits m_identity;
-    QButtonGroup* m_characterization = nullptr;
-    QButtonGroup* m_airAction = nullptr;
-    QButtonGroup* m_acting = nullptr;
-    QButtonGroup* m_buttonLock = nullptr;
     QButtonGroup* m_direction = nullptr;
     QButtonGroup* m_fail = nullptr;
     QGroupBox* m_failBox = nullptr;
-    QCheckBox* m_bumpless;
-    QLineEdit* m_errorBand;
-    QCheckBox* m_time1Enable;
-    QLineEdit* m_time1;
-    QCheckBox* m_time2Enable;
-    QLineEdit* m_time2;
-    QCheckBox* m_tightEnable;
-    QLineEdit* m_tight;
-    QCheckBox* m_lowerEnable;
-    QLineEdit* m_lower;
-    QCheckBox* m_upperEnable;
-    QLineEdit* m_upper;
-    QLineEdit* m_nearClosed;
-    QComboBox* m_language;
-    QComboBox* m_units;
-    QPushButton* m_apply;
-    std::array<FloatField, 7> m_floats{};
-    std::array<RadioField, 6> m_radios{};
+    kv::appkit::ConfigureBindings<Jvp1ConfigureValues> m_bindings;
 };
 
 }  // namespace kv::jvp

@@ -217,13 +217,8 @@ void ReturnToMode(int mode, kv::appkit::CommandCheck& check) {
 }  // namespace jvp1_data_file
 
 kv::appkit::DumpFileOptions Jvp1DumpFileOptions() {
-    kv::appkit::DumpFileOptions options;
-    options.folderKey = kDeviceDataKey;
-    options.openFilter = kDumpFileFilter;
-    options.saveFilter = kDumpFileFilter;
-    options.defaultExtension = kDumpFileExtension;
-    options.fileKind = &kv::appkit::NewestDataFileKind;
-    return options;
+    return kv::appkit::PositionerDumpFileOptions(kDeviceDataKey, kDumpFileFilter,
+                                                 kDumpFileExtension);
 }
 
 kv::appkit::DumpHeader Jvp1DataFileHeader() {

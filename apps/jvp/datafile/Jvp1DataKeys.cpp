@@ -43,24 +43,6 @@ void ReadHwRevision(Jvp1DataContext&, const std::string& text) {
         "HWRev", static_cast<std::uint8_t>(d.g_HardwareRevision << kHwRevisionShift));
 }
 
-// Byte lists ("%03d" each, no separator); the bytes a short text does not give are `Missing`.
-template <ak::BoundName N, int Missing>
-std::string WriteBytes(Jvp1DataContext&) {
-    return ak::ThreeDigitList(Jvp1BoundSlot(N.view()));
-}
-template <ak::BoundName N, int Missing>
-void ReadBytes(Jvp1DataContext&, const std::string& text) {
-    const std::span<std::uint8_t> slot = Jvp1BoundSlot(N.view());
-    const std::vector<int> numbers = ak::ThreeDigitNumbers(text, slot.size(), Missing);
-    for (std::size_t i = 0; i < slot.size() && i < numbers.size(); ++i) {
-        slot[i] = static_cast<std::uint8_t>(numbers[i]);
-    }
-}
-template <ak::BoundName N, int Missing>
-constexpr Key Bytes(const char* key) {
-    return {key, &WriteBytes<N, Missing>, &ReadBytes<N, Missing>};
-}
-
 // The percent the pages show, as the older hardware counts it; from revision 4 on the load's
 // conversion of 216 derives it again from the count.
 void ReadDeadZone(Jvp1DataContext& context, const std::string& text) {
@@ -134,7 +116,7 @@ constexpr std::array kKeys = {
     Rows::Real<"LowPositionLimit">("LLSValue"),
     Rows::Real<"HighPositionLimit">("ULSValue"),
     Rows::Int<"Language", std::uint8_t>("Language"),
-    Bytes<"Custom", kCustomEndMark>("CurveForge"),
+    Rows::Bytes<"Custom", kCustomEndMark>("CurveForge"),
     Rows::Real<"PositionErrorBand">("PosErrorBand"),
     Rows::Int<"PositionTime1", std::int16_t>("PosErrorTime"),
     Rows::Int<"PositionTime2", std::int16_t>("PosErrorFailTime"),
@@ -162,9 +144,9 @@ constexpr std::array kKeys = {
     Rows::Real<"UpperSpringRange">("FUpperSpringRange"),
     Rows::Real<"LowPressureActual">("LowPressureActual"),
     Rows::Real<"HighPressureActual">("HighPressureActual"),
-    Bytes<"SignatureIn", 0>("Signature"),
-    Bytes<"SignatureSaved", 0>("SavedSignature"),
-    Bytes<"SignatureFactory", 0>("BaselineSignature"),
+    Rows::Bytes<"SignatureIn", 0>("Signature"),
+    Rows::Bytes<"SignatureSaved", 0>("SavedSignature"),
+    Rows::Bytes<"SignatureFactory", 0>("BaselineSignature"),
     Rows::Int<"SavedLowerSpringRangeScaled", std::int16_t>("LowerSavedSpringRange"),
     Rows::Int<"SavedUpperSpringRangeScaled", std::int16_t>("UpperSavedSpringRange"),
     Rows::Int<"FactoryLowerSpringRangeScaled", std::int16_t>("LowerBaselineSpringRange"),

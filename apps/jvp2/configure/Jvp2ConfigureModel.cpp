@@ -26,44 +26,24 @@
 
 namespace kv::jvp2 {
 
+// The identity widths, the assembly mask, the time and limit bounds and the flag bits the
+// Configure pages share.
+namespace pcf = kv::appkit::configure;
+
 namespace jvp2_configure_model {
 
 using kv::appkit::OutsideRange;
 using kv::appkit::WithBit;
-using kv::appkit::configure::kAssemblyMask;
-using kv::appkit::configure::kDescriptorWidth;
-using kv::appkit::configure::kLargestAssembly;
-using kv::appkit::configure::kMessageWidth;
-using kv::appkit::configure::kTagWidth;
-using kv::appkit::configure::kTime2AboveTime1;
-using kv::appkit::configure::kTime2Lowest;
-using kv::appkit::configure::kTimeLowest;
-using kv::appkit::configure::kUntickedUpperLimit;
 using std::chrono::milliseconds;
 
-// The writes, in the order the page sends them.
-constexpr int kWriteConfig = 165;
-constexpr int kWriteErrorLimits = 175;
-constexpr int kWriteCustom = 172;
-constexpr int kWriteTag = 18;
-constexpr int kWriteMessage = 17;
-constexpr int kWriteAssembly = 19;
+// The output switches' write; the others are the pages' shared writes.
 constexpr int kWriteSwitches = 134;
-constexpr int kWritePollingAddress = 6;
 
 // "ConfigFlags1".
 constexpr std::uint8_t kAirToOpenBit = 0x02;
 constexpr std::uint8_t kSingleActingBit = 0x04;
-constexpr std::uint8_t kBumplessBit = 0x40;
 // "ConfigFlags2".
 constexpr std::uint8_t kNoAutoRezeroBit = 0x01;
-constexpr std::uint8_t kLowLimitBit = 0x04;
-constexpr std::uint8_t kHighLimitBit = 0x08;
-constexpr int kCharacterizationShift = 4;
-constexpr std::uint8_t kCharacterizationMask = 0x70;
-constexpr std::uint8_t kTightShutoffBit = 0x80;
-// "ConfigFlags3".
-constexpr std::uint8_t kButtonLockMask = 0x03;
 // Switch types: the function in bits 0..6, normally open in bit 7.
 constexpr std::uint8_t kSwitchFunctionMask = 0x7F;
 constexpr std::uint8_t kNormallyOpenBit = 0x80;
@@ -129,12 +109,12 @@ std::string BoundText(std::string_view name, std::size_t width) {
 
 // The identity texts and the assembly number from the bound values.
 void LoadIdentity(Jvp2ConfigureValues& v) {
-    v.tag = BoundText("Tag", kTagWidth);
-    v.descriptor = BoundText("Descriptor", kDescriptorWidth);
-    v.message = BoundText("Message", kMessageWidth);
+    v.tag = BoundText("Tag", pcf::kTagWidth);
+    v.descriptor = BoundText("Descriptor", pcf::kDescriptorWidth);
+    v.message = BoundText("Message", pcf::kMessageWidth);
     const std::uint8_t* date = BoundBytes("Date");
     v.date = kv::devframework::FormatHartDate(date[0], date[1], date[2]);
-    v.assembly = Jvp2().boundValues.AssyNumber & kAssemblyMask;
+    v.assembly = Jvp2().boundValues.AssyNumber & pcf::kAssemblyMask;
 }
 
 std::string PaddedUpper(const std::string& text, std::size_t width) {
@@ -201,38 +181,38 @@ const std::array<const char*, kSwitchCount> kSwitchValueNames{"Switch1Value", "S
 DeviceImage ImageOf(const Jvp2ConfigureValues& v) {
     DeviceImage d;
     std::uint8_t f1 = Byte("ConfigFlags1");
-    f1 = WithBit(f1, kBumplessBit, v.bumpless);
+    f1 = WithBit(f1, pcf::kBumplessBit, v.bumpless);
     f1 = WithBit(f1, kSingleActingBit, v.acting == 0);
     d.flags1 = WithBit(f1, kAirToOpenBit, v.airAction == 0);
     std::uint8_t f2 = Byte("ConfigFlags2");
-    f2 = WithBit(f2, kLowLimitBit, v.lowerLimitEnable);
-    f2 = WithBit(f2, kHighLimitBit, v.upperLimitEnable);
-    f2 = WithBit(f2, kTightShutoffBit, v.tightShutoffEnable);
+    f2 = WithBit(f2, pcf::kLowLimitBit, v.lowerLimitEnable);
+    f2 = WithBit(f2, pcf::kHighLimitBit, v.upperLimitEnable);
+    f2 = WithBit(f2, pcf::kTightShutoffBit, v.tightShutoffEnable);
     f2 = WithBit(f2, kNoAutoRezeroBit, !v.autoRezero);
     if (v.characterization != kNoChoice) {
         f2 = static_cast<std::uint8_t>(
-            (f2 & ~kCharacterizationMask) |
-            ((v.characterization << kCharacterizationShift) & kCharacterizationMask));
+            (f2 & ~pcf::kCharacterizationMask) |
+            ((v.characterization << pcf::kCharacterizationShift) & pcf::kCharacterizationMask));
     }
     d.flags2 = f2;
     d.flags3 = Byte("ConfigFlags3");
     if (v.buttonLock != kNoChoice) {
-        d.flags3 = static_cast<std::uint8_t>((d.flags3 & ~kButtonLockMask) |
-                                             (v.buttonLock & kButtonLockMask));
+        d.flags3 = static_cast<std::uint8_t>((d.flags3 & ~pcf::kButtonLockMask) |
+                                             (v.buttonLock & pcf::kButtonLockMask));
     }
     d.lowLimit = v.lowerLimitEnable ? v.lowerLimit : 0.0F;
-    d.highLimit = v.upperLimitEnable ? v.upperLimit : kUntickedUpperLimit;
+    d.highLimit = v.upperLimitEnable ? v.upperLimit : pcf::kUntickedUpperLimit;
     d.tightShutoff = v.tightShutoffEnable ? v.tightShutoff : 0.0F;
     d.nearPosition = v.nearClosed;
     d.errorBand = v.errorBand;
     d.time1Sec = v.time1;
     d.time2Sec = v.time2;
     d.bumplessSpeed = static_cast<std::uint8_t>(v.transferTime);
-    d.assembly = static_cast<std::uint32_t>(v.assembly) & kAssemblyMask;
+    d.assembly = static_cast<std::uint32_t>(v.assembly) & pcf::kAssemblyMask;
     d.pollingAddress = static_cast<std::uint8_t>(v.pollingAddress);
-    d.tag = PaddedUpper(v.tag, kTagWidth);
-    d.descriptor = PaddedUpper(v.descriptor, kDescriptorWidth);
-    d.message = PaddedUpper(v.message, kMessageWidth);
+    d.tag = PaddedUpper(v.tag, pcf::kTagWidth);
+    d.descriptor = PaddedUpper(v.descriptor, pcf::kDescriptorWidth);
+    d.message = PaddedUpper(v.message, pcf::kMessageWidth);
     d.language = static_cast<std::uint8_t>(v.language);
     for (int i = 0; i < kSwitchCount; ++i) {
         const Jvp2SwitchValues& s = v.switches[static_cast<std::size_t>(i)];
@@ -276,11 +256,12 @@ bool DiffersFromDevice(const Jvp2ConfigureValues& v) {
            (time1On && d.time1Sec != g.positionTime1Sec) ||
            (time2On && d.time2Sec != g.positionTime2Sec) ||
            (v.bumpless && d.bumplessSpeed != Byte("BumplessSpeed")) ||
-           d.assembly != (g.boundValues.AssyNumber & kAssemblyMask) ||
-           d.pollingAddress != Byte("PollingAddress") || d.tag != ShownField("Tag", kTagWidth) ||
-           d.descriptor != ShownField("Descriptor", kDescriptorWidth) ||
-           d.message != ShownField("Message", kMessageWidth) || d.language != Byte("Language") ||
-           switchesDiffer || d.presUnits != Byte("PresUnits") ||
+           d.assembly != (g.boundValues.AssyNumber & pcf::kAssemblyMask) ||
+           d.pollingAddress != Byte("PollingAddress") ||
+           d.tag != ShownField("Tag", pcf::kTagWidth) ||
+           d.descriptor != ShownField("Descriptor", pcf::kDescriptorWidth) ||
+           d.message != ShownField("Message", pcf::kMessageWidth) ||
+           d.language != Byte("Language") || switchesDiffer || d.presUnits != Byte("PresUnits") ||
            d.date != HartDateBytes{date[0], date[1], date[2]} || d.custom != g.boundValues.Custom;
 }
 
@@ -304,10 +285,10 @@ using V = const Jvp2ConfigureValues&;
 constexpr ConfigureCheck kChecks[] = {
     {{"sCF3_13"}, [](V v) { return v.bumpless && (v.transferTime < 1 || v.transferTime > 255); }},
     {{"sCF2_6"}, [](V v) { return OutsideRange(v.errorBand, 0.5F, 199.0F); }},
-    {{"sCF2_3"}, [](V v) { return TimeFails(v.time1Enable, v.time1, kTimeLowest); }},
+    {{"sCF2_3"}, [](V v) { return TimeFails(v.time1Enable, v.time1, pcf::kTimeLowest); }},
     // Time 2 too close to Time 1 is told before Time 2's own range (5 s and 6 s: sCF2_5).
-    {{"sCF2_5"}, [](V v) { return v.time2Enable && v.time1 + kTime2AboveTime1 > v.time2; }},
-    {{"sCF2_3a"}, [](V v) { return TimeFails(v.time2Enable, v.time2, kTime2Lowest); }},
+    {{"sCF2_5"}, [](V v) { return v.time2Enable && v.time1 + pcf::kTime2AboveTime1 > v.time2; }},
+    {{"sCF2_3a"}, [](V v) { return TimeFails(v.time2Enable, v.time2, pcf::kTime2Lowest); }},
     {{"sCF3_9"},
      [](V v) { return v.tightShutoffEnable && OutsideRange(v.tightShutoff, -1.0F, 20.0F); }},
     {{"sCF3_11"},
@@ -321,7 +302,7 @@ constexpr ConfigureCheck kChecks[] = {
     {{"sCF3_15", 1}, [](V v) { return SwitchValueFails(v.switches[0]); }},
     {{"sCF3_15", 2}, [](V v) { return SwitchValueFails(v.switches[1]); }},
     {{"sUTIL5"}, [](V v) { return !ParseDate(v.date).has_value(); }},
-    {{"sCF3_19"}, [](V v) { return v.assembly < 0 || v.assembly > kLargestAssembly; }},
+    {{"sCF3_19"}, [](V v) { return v.assembly < 0 || v.assembly > pcf::kLargestAssembly; }},
 };
 
 }  // namespace jvp2_configure_model
@@ -422,7 +403,7 @@ void Jvp2ConfigureModel::ApplyHiddenValues() {
         v.tightShutoff = 0.0F;
     }
     if (!v.upperLimitEnable) {
-        v.upperLimit = cm::kUntickedUpperLimit;
+        v.upperLimit = pcf::kUntickedUpperLimit;
     }
     if (!v.lowerLimitEnable) {
         v.lowerLimit = 0.0F;
@@ -444,11 +425,11 @@ void Jvp2ConfigureModel::LoadDeviceValues() {
     v.pollingAddress = cm::Byte("PollingAddress");
     const std::uint8_t f1 = cm::Byte("ConfigFlags1");
     const std::uint8_t f2 = cm::Byte("ConfigFlags2");
-    v.characterization = (f2 & cm::kCharacterizationMask) >> cm::kCharacterizationShift;
+    v.characterization = (f2 & pcf::kCharacterizationMask) >> pcf::kCharacterizationShift;
     v.airAction = cm::Bit(f1, cm::kAirToOpenBit) ? 0 : 1;
     v.acting = cm::Bit(f1, cm::kSingleActingBit) ? 0 : 1;
-    v.buttonLock = cm::Byte("ConfigFlags3") & cm::kButtonLockMask;
-    v.bumpless = cm::Bit(f1, cm::kBumplessBit);
+    v.buttonLock = cm::Byte("ConfigFlags3") & pcf::kButtonLockMask;
+    v.bumpless = cm::Bit(f1, pcf::kBumplessBit);
     v.transferTime = cm::Byte("BumplessSpeed");
     v.autoRezero = !cm::Bit(f2, cm::kNoAutoRezeroBit);
     v.errorBand = Bound<float>("PositionErrorBand");
@@ -456,11 +437,11 @@ void Jvp2ConfigureModel::LoadDeviceValues() {
     v.time1Enable = cm::TimeOn(v.time1);
     v.time2 = g.positionTime2Sec;
     v.time2Enable = cm::TimeOn(v.time2);
-    v.tightShutoffEnable = cm::Bit(f2, cm::kTightShutoffBit);
+    v.tightShutoffEnable = cm::Bit(f2, pcf::kTightShutoffBit);
     v.tightShutoff = Bound<float>("TightShutoff");
-    v.lowerLimitEnable = cm::Bit(f2, cm::kLowLimitBit);
+    v.lowerLimitEnable = cm::Bit(f2, pcf::kLowLimitBit);
     v.lowerLimit = Bound<float>("LowPositionLimit");
-    v.upperLimitEnable = cm::Bit(f2, cm::kHighLimitBit);
+    v.upperLimitEnable = cm::Bit(f2, pcf::kHighLimitBit);
     v.upperLimit = Bound<float>("HighPositionLimit");
     v.nearClosed = Bound<float>("NearPosition");
     // The list has two languages: another code reads as the first, in the device values too.
@@ -509,16 +490,9 @@ bool Jvp2ConfigureModel::ValidateEntries() {
 }
 
 bool Jvp2ConfigureModel::IsModified() const {
-    if (!m_editable || !m_initialised) {
-        return false;
-    }
-    // The entries were stored for a write the device did not take: they match the bound values,
-    // but the device still holds its own.
-    if (m_unwritten) {
-        return true;
-    }
-    const std::optional<Jvp2ConfigureValues> typed = m_view->PeekValues(m_values);
-    return !typed || cm::DiffersFromDevice(*typed);
+    // Entries stored for a write the device did not take match the bound values, but the device
+    // still holds its own: they count as a change.
+    return TypedEntriesDiffer(cm::DiffersFromDevice);
 }
 
 void Jvp2ConfigureModel::StoreVariables() {
@@ -533,8 +507,8 @@ void Jvp2ConfigureModel::StoreVariables() {
     SetBound("LowPositionLimit", d.lowLimit);
     SetBound("HighPositionLimit", d.highLimit);
     SetBound("TightShutoff", d.tightShutoff);
-    g.characterizationCode = static_cast<std::int16_t>((d.flags2 & cm::kCharacterizationMask) >>
-                                                       cm::kCharacterizationShift);
+    g.characterizationCode = static_cast<std::int16_t>((d.flags2 & pcf::kCharacterizationMask) >>
+                                                       pcf::kCharacterizationShift);
     SetBound("NearPosition", d.nearPosition);
     SetBound("PositionErrorBand", d.errorBand);
     g.positionTime1Sec = d.time1Sec;
@@ -543,9 +517,9 @@ void Jvp2ConfigureModel::StoreVariables() {
     SetBound("ConfigFlags3", d.flags3);
     SetBound("PollingAddress", d.pollingAddress);
     const std::pair<bool, const char*> cut[] = {
-        {v.tag.size() > cm::kTagWidth, "sCF3_16"},
-        {v.descriptor.size() > cm::kDescriptorWidth, "sCF3_17"},
-        {v.message.size() > cm::kMessageWidth, "sCF3_18"}};
+        {v.tag.size() > pcf::kTagWidth, "sCF3_16"},
+        {v.descriptor.size() > pcf::kDescriptorWidth, "sCF3_17"},
+        {v.message.size() > pcf::kMessageWidth, "sCF3_18"}};
     for (const auto& [shown, symbol] : cut) {
         if (shown) {
             cm::Tell(cm::Text(symbol));
@@ -580,7 +554,7 @@ bool Jvp2ConfigureModel::SaveCustomCurve(const kv::appkit::CustomCurve& curve) {
     if (!(Jvp2().firmwareNumber >= cm::kFirmwarePressureSensor && cm::RestrictedModel())) {
         write = [] {
             CmdCtrlBlock block(1, 1);
-            return cm::SendTaken(cm::kWriteCustom, block);
+            return cm::SendTaken(pcf::kWriteCustom, block);
         };
     }
     return kv::appkit::SaveCustomCurve(curve, Jvp2().boundValues.Custom, write);
@@ -599,9 +573,9 @@ bool Jvp2ConfigureModel::WriteToDevice() {
             kv::platform::Sleep(pause);
             return ok;
         };
-        PostProcessCommandData(cm::kWriteErrorLimits);
+        PostProcessCommandData(pcf::kWriteErrorLimits);
         PostProcessCommandData(cm::kWriteSwitches);
-        if (cm::SendTaken(cm::kWriteConfig, block)) {
+        if (cm::SendTaken(pcf::kWriteConfig, block)) {
             // The new unit's nominal scale until the device's own calibration is read.
             SetBound("PresSlope", kv::appkit::NominalPressureSlope(cm::Byte("PresUnits")));
             SetBound("PresOffset", 0.0F);
@@ -609,18 +583,18 @@ bool Jvp2ConfigureModel::WriteToDevice() {
             taken = false;
         }
         kv::platform::Sleep(cm::kAfterConfig);
-        (void)write(cm::kWriteErrorLimits, cm::kAfterErrorLimits);
+        (void)write(pcf::kWriteErrorLimits, cm::kAfterErrorLimits);
         if (!(g.firmwareNumber >= cm::kFirmwarePressureSensor && cm::RestrictedModel())) {
-            (void)write(cm::kWriteCustom, kv::appkit::kCustomCurveSettle);
+            (void)write(pcf::kWriteCustom, kv::appkit::kCustomCurveSettle);
         }
-        (void)write(cm::kWriteTag, cm::kAfterTag);
-        (void)write(cm::kWriteMessage, cm::kAfterMessage);
-        (void)write(cm::kWriteAssembly, cm::kAfterAssembly);
+        (void)write(pcf::kWriteTag, cm::kAfterTag);
+        (void)write(pcf::kWriteMessage, cm::kAfterMessage);
+        (void)write(pcf::kWriteAssembly, cm::kAfterAssembly);
         (void)write(cm::kWriteSwitches, cm::kAfterSwitches);
         // The program follows a new address only once the device took it; otherwise it would
         // address a device that is not there.
         if (g.frameworkGlobals.ConnectionState != cm::kSnapOnState) {
-            if (cm::SendTaken(cm::kWritePollingAddress, block)) {
+            if (cm::SendTaken(pcf::kWritePollingAddress, block)) {
                 g.launch.pollingAddress = cm::Byte("PollingAddress");
                 KvThrowIfFailed(
                     kv::appkit::RequireServer().SetPollingAddress(g.launch.pollingAddress),
@@ -680,7 +654,7 @@ void Jvp2ConfigureModel::OnTime1Enable() {
     }
     Jvp2ConfigureValues& v = m_values;
     if (v.time1Enable) {
-        v.time1 = std::max(std::fabs(v.time1), cm::kTimeLowest);
+        v.time1 = std::max(std::fabs(v.time1), pcf::kTimeLowest);
     }
     ApplyHiddenValues();
     ShowValues();
@@ -695,7 +669,8 @@ void Jvp2ConfigureModel::OnTime2Enable() {
     Jvp2ConfigureValues& v = m_values;
     v.time2Enable = v.time2Enable && v.time1Enable;
     if (v.time2Enable) {
-        v.time2 = std::max({std::fabs(v.time2), v.time1 + cm::kTime2AboveTime1, cm::kTime2Lowest});
+        v.time2 =
+            std::max({std::fabs(v.time2), v.time1 + pcf::kTime2AboveTime1, pcf::kTime2Lowest});
     }
     ApplyHiddenValues();
     ShowValues();

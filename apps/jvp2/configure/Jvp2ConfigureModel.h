@@ -46,31 +46,14 @@ struct Jvp2SwitchValues {
 };
 
 // The page's values, as its controls hold them.
-struct Jvp2ConfigureValues {
-    std::string tag, descriptor, message, date;
-    std::int64_t assembly = 0;
-    int pollingAddress = 0;
+struct Jvp2ConfigureValues : kv::appkit::PositionerEntries {
+    // time1: kTimeOff when off; pressureUnit: empty without a pressure sensor.
     int characterization = kNoChoice;  // bits 4..6 of "ConfigFlags2"; radios for 0..5
     int airAction = kNoChoice;         // 0 Air-to-Open, 1 Air-to-Close
     int acting = kNoChoice;            // 0 single, 1 double
     int buttonLock = kNoChoice;        // 0..3
-    bool bumpless = false;
     int transferTime = 0;  // s / 100 %
     bool autoRezero = false;
-    float errorBand = 0.0F;
-    bool time1Enable = false;
-    float time1 = 0.0F;  // s; kTimeOff when off
-    bool time2Enable = false;
-    float time2 = 0.0F;
-    bool tightShutoffEnable = false;
-    float tightShutoff = 0.0F;
-    bool lowerLimitEnable = false;
-    float lowerLimit = 0.0F;
-    bool upperLimitEnable = false;
-    float upperLimit = 0.0F;
-    float nearClosed = 0.0F;
-    int language = 0;
-    std::string pressureUnit;  // "psi", "bar", "kPa"; empty without a pressure sensor
     std::array<Jvp2SwitchValues, kSwitchCount> switches{};
     kv::appkit::CustomCurve custom{};
 
@@ -101,20 +84,9 @@ struct Jvp2ConfigureEnabling {
     friend bool operator==(const Jvp2ConfigureEnabling&, const Jvp2ConfigureEnabling&) = default;
 };
 
-class Jvp2ConfigureView {
-public:
-    virtual ~Jvp2ConfigureView() = default;
-    // UpdateData(TRUE) over `values`: none after the conversion message of a bad entry.
-    virtual std::optional<Jvp2ConfigureValues> ReadValues(const Jvp2ConfigureValues& values) = 0;
-    // The same without a message (the change test).
-    virtual std::optional<Jvp2ConfigureValues> PeekValues(const Jvp2ConfigureValues& values) {
-        return ReadValues(values);
-    }
-    // UpdateData(FALSE) and the dependent controls' visibility.
-    virtual void ShowValues(const Jvp2ConfigureValues& values, const Jvp2ConfigureShown& shown) = 0;
-    virtual void EnableControls(const Jvp2ConfigureEnabling& enabling) = 0;
-    virtual void EnableApply(bool enable) = 0;
-};
+using Jvp2ConfigureView =
+    kv::appkit::PositionerConfigureView<Jvp2ConfigureValues, Jvp2ConfigureEnabling,
+                                        Jvp2ConfigureShown>;
 
 // What the page needs of the rest of the program.
 struct Jvp2ConfigureLinks {

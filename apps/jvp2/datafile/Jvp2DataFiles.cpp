@@ -155,13 +155,8 @@ std::unique_ptr<EditPageHooks> WindowlessPage(const Jvp2DataFileHooks& hooks, Jv
 }  // namespace jvp2_data_files
 
 kv::appkit::DumpFileOptions Jvp2DumpFileOptions() {
-    kv::appkit::DumpFileOptions options;
-    options.folderKey = kDeviceDataKey;
-    options.openFilter = kDumpFileFilter;
-    options.saveFilter = kDumpFileFilter;
-    options.defaultExtension = kDumpFileExtension;
-    options.fileKind = &kv::appkit::NewestDataFileKind;
-    return options;
+    return kv::appkit::PositionerDumpFileOptions(kDeviceDataKey, kDumpFileFilter,
+                                                 kDumpFileExtension);
 }
 
 kv::appkit::DumpHeader Jvp2DataFileHeader() {

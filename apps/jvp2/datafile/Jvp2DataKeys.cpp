@@ -27,12 +27,6 @@ using RS = ak::ReportSignatures;
 using SS = ak::SignatureSummary;
 
 constexpr int kHwRevisionShift = 3;
-constexpr std::uint8_t kCharacterizationShift = 4;
-constexpr std::uint8_t kCharacterizationMask = 0x07;
-constexpr std::uint8_t kPercentUnits = 57;
-constexpr std::uint8_t kMilliampUnits = 39;
-constexpr std::uint8_t kPressureSensorBits = 0x03;  // "OptionConfig"
-constexpr std::size_t kCustomPoints = 20;
 
 // The file carries the hardware revision number (HWRev >> 3), the device the whole byte.
 std::string WriteHwRevision(Jvp2DataContext&) {
@@ -48,50 +42,23 @@ void ReadHwRevision(Jvp2DataContext&, const std::string& text) {
 void ReadTxRev(Jvp2DataContext& context, const std::string& text) {
     Rows::ReadInt<"TXRev", std::uint8_t>(context, text);
     Jvp2Globals& g = Jvp2();
-    g.firmwareNumber = static_cast<std::uint16_t>(g.hwRevisionNumber * 10000 +
-                                                  Rows::Get<std::uint8_t>("TXRev") * 100 +
-                                                  Rows::Get<std::uint8_t>("SWRev"));
+    g.firmwareNumber = Rows::FirmwareNumber(g.hwRevisionNumber);
 }
 
 void ReadConfig4(Jvp2DataContext& context, const std::string& text) {
     Rows::ReadInt<"ConfigFlags4", std::uint8_t>(context, text);
-    Jvp2().characterizationCode = static_cast<std::int16_t>(
-        (Rows::Get<std::uint8_t>("ConfigFlags2") >> kCharacterizationShift) &
-        kCharacterizationMask);
-}
-
-std::string WriteCurve(Jvp2DataContext&) {
-    return ak::ThreeDigitList(Jvp2DataContext::Slot("Custom"));
-}
-void ReadCurve(Jvp2DataContext&, const std::string& text) {
-    const std::vector<int> numbers = ak::ThreeDigitNumbers(text, kCustomPoints, kCustomEndMark);
-    const std::span<std::uint8_t> custom = Jvp2DataContext::Slot("Custom");
-    for (std::size_t i = 0; i < custom.size() && i < numbers.size(); ++i) {
-        custom[i] = static_cast<std::uint8_t>(numbers[i]);
-    }
+    Jvp2().characterizationCode = Rows::CharacterizationIndex();
 }
 
 // The units the pages show position and signal in, whatever the file holds.
 void ReadDeadZone(Jvp2DataContext& context, const std::string& text) {
     Rows::ReadInt<"DeadZone", std::int16_t>(context, text);
-    Rows::Put<std::uint8_t>("PosUnits", kPercentUnits);
-    Rows::Put<std::uint8_t>("SignalUnits", kMilliampUnits);
+    Rows::PutPageUnits();
 }
 
-bool NoPressureSensor() {
-    return (Rows::Get<std::uint8_t>("OptionConfig") & kPressureSensorBits) == 0;
-}
-std::string WritePressure(Jvp2DataContext& context) {
-    if (NoPressureSensor()) {
-        Rows::Put<float>("Pres", 0.0F);
-    }
-    return Rows::WriteReal<"Pres">(context);
-}
 void ReadOptionConfig(Jvp2DataContext& context, const std::string& text) {
     Rows::ReadInt<"OptionConfig", std::uint8_t>(context, text);
-    if (NoPressureSensor()) {
-        Rows::Put<float>("Pres", 0.0F);
-    }
+    Rows::ClearPressureWithoutSensor();
 }
 
 // Keys 1 to 70. The position error times and the dead zone carry the device's own values, so a
@@ -108,7 +75,8 @@ constexpr std::array kBaseKeys = {
     Key{"HWRev", &WriteHwRevision, &ReadHwRevision},
     Rows::Int<"SWRev", std::uint8_t>("SWRev"),
     Rows::Int<"CmdRev", std::uint8_t>("CMDRev"),
-    Key{"TXRev", &Rows::WriteInt<"TXRev", std::uint8_t>, &ReadTxRev, "", &kv::appkit::IntegerValue<std::uint8_t>},
+    Key{"TXRev", &Rows::WriteInt<"TXRev", std::uint8_t>, &ReadTxRev, "",
+        &kv::appkit::IntegerValue<std::uint8_t>},
     Rows::Int<"PollingAddress", std::uint8_t>("PollingAddress"),
     Rows::Real<"Pos">("Position"),
     Rows::Real<"Sig">("Signal"),
@@ -116,7 +84,8 @@ constexpr std::array kBaseKeys = {
     Rows::Int<"ConfigFlags1", std::uint8_t>("Config1"),
     Rows::Int<"ConfigFlags2", std::uint8_t>("Config2"),
     Rows::Int<"ConfigFlags3", std::uint8_t>("Config3"),
-    Key{"Config4", &Rows::WriteInt<"ConfigFlags4", std::uint8_t>, &ReadConfig4, "", &kv::appkit::IntegerValue<std::uint8_t>},
+    Key{"Config4", &Rows::WriteInt<"ConfigFlags4", std::uint8_t>, &ReadConfig4, "",
+        &kv::appkit::IntegerValue<std::uint8_t>},
     Rows::Int<"FaultCode1", std::uint8_t>("FaultCode1"),
     Rows::Int<"FaultCode2", std::uint8_t>("FaultCode2"),
     Rows::Int<"FaultCode3", std::uint8_t>("FaultCode3"),
@@ -152,7 +121,7 @@ constexpr std::array kBaseKeys = {
     Rows::Real<"HighPositionLimit">("ULSValue"),
     Rows::Int<"BumplessSpeed", std::uint8_t>("BumplessSpeed"),
     Rows::Int<"Language", std::uint8_t>("Language"),
-    Key{"CurveForge", &WriteCurve, &ReadCurve},
+    Rows::Bytes<"Custom", kCustomEndMark>("CurveForge"),
     Rows::Real<"PositionErrorBand">("PosErrorBand"),
     Rows::Int<"PositionTime1", std::int16_t>("PosErrorTime"),
     Rows::Int<"PositionTime2", std::int16_t>("PosErrorFailTime"),
@@ -166,13 +135,14 @@ constexpr std::array kBaseKeys = {
     Rows::Int<"Beta", std::int16_t>("Beta"),
     Rows::Int<"Damping", std::int16_t>("Damping"),
     Rows::Int<"PosComp", std::int16_t>("PosComp"),
-    Key{"DeadZone", &Rows::WriteInt<"DeadZone", std::int16_t>, &ReadDeadZone, "", &kv::appkit::IntegerValue<std::int16_t>},
+    Key{"DeadZone", &Rows::WriteInt<"DeadZone", std::int16_t>, &ReadDeadZone, "",
+        &kv::appkit::IntegerValue<std::int16_t>},
 };
 
 // Keys 71 to 99; the signature records are read by ak::ReadSignatureRecords.
 constexpr std::array kPressureKeys = {
     Rows::Int<"PresUnits", std::uint8_t>("PresUnits"),
-    Key{"Pressure", &WritePressure, &Rows::ReadReal<"Pres">},
+    Key{"Pressure", &Rows::WritePressure, &Rows::ReadReal<"Pres">},
     Rows::Real<"Pres2">("Pressure2"),
     Rows::Real<"Pres3">("Pressure3"),
     Rows::Real<"Pres4">("Pressure4"),
@@ -195,7 +165,8 @@ constexpr std::array kPressureKeys = {
         nullptr},
     Key{"SavedSpeed", &Rows::WriteSpeed<&RS::saved>, nullptr},
     Key{"BaselineSpeed", &Rows::WriteSpeed<&RS::baseline>, nullptr},
-    Key{"ConfigOption", &Rows::WriteInt<"OptionConfig", std::uint8_t>, &ReadOptionConfig, "", &kv::appkit::IntegerValue<std::uint8_t>},
+    Key{"ConfigOption", &Rows::WriteInt<"OptionConfig", std::uint8_t>, &ReadOptionConfig, "",
+        &kv::appkit::IntegerValue<std::uint8_t>},
     Rows::Int<"OptionConfigEx0", std::uint8_t>("ConfigOptionEx0"),
     Rows::Int<"OptionConfigEx1", std::uint8_t>("ConfigOptionEx1"),
     Rows::Int<"OptionConfigEx2", std::uint8_t>("ConfigOptionEx2"),

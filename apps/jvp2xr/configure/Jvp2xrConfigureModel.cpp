@@ -24,6 +24,10 @@
 
 namespace kv::jvp2xr {
 
+// The identity widths, the assembly mask, the time and limit bounds and the flag bits the
+// Configure pages share.
+namespace pcf = kv::appkit::configure;
+
 namespace {
 
 namespace w = cfgwire;
@@ -46,13 +50,6 @@ bool BurstlessMux() {
 using kv::appkit::PressureUnitCode;
 using kv::appkit::PressureUnitName;
 using kv::appkit::WithBit;
-using kv::appkit::configure::kAssemblyMask;
-using kv::appkit::configure::kDescriptorWidth;
-using kv::appkit::configure::kLargestAssembly;
-using kv::appkit::configure::kMessageWidth;
-using kv::appkit::configure::kTagWidth;
-using kv::appkit::configure::kTime2Lowest;
-using kv::appkit::configure::kUntickedUpperLimit;
 
 bool Bit(std::uint8_t byte, std::uint8_t mask) {
     return (byte & mask) != 0;
@@ -151,8 +148,10 @@ constexpr ConfigureCheck kChecks[] = {
     {{"sCF2_3"}, [](V v, bool) { return v.time1Enable && Outside(v.time1, 1.0F, 328.0F); }},
     {{"sCF3_9"},
      [](V v, bool) { return v.tightShutoffEnable && Outside(v.tightShutoff, -0.99F, 19.99F); }},
-    {{"sCF3_11"}, [](V v, bool) { return v.lowerLimitEnable && Outside(v.lowerLimit, -9.99F, 50.0F); }},
-    {{"sCF3_12"}, [](V v, bool) { return v.upperLimitEnable && Outside(v.upperLimit, 10.0F, 110.0F); }},
+    {{"sCF3_11"},
+     [](V v, bool) { return v.lowerLimitEnable && Outside(v.lowerLimit, -9.99F, 50.0F); }},
+    {{"sCF3_12"},
+     [](V v, bool) { return v.upperLimitEnable && Outside(v.upperLimit, 10.0F, 110.0F); }},
     {{"sCF3_12a"},
      [](V v, bool) {
          return v.lowerLimitEnable && v.upperLimitEnable && v.upperLimit < v.lowerLimit;
@@ -161,9 +160,8 @@ constexpr ConfigureCheck kChecks[] = {
      [](V v, bool wide) { return wide && OutsideWhole(v.pollingAddress, 0, 63); }},
     {{"sCF3_14"}, [](V v, bool wide) { return !wide && OutsideWhole(v.pollingAddress, 0, 15); }},
     {{"sCF3_10"}, [](V v, bool) { return Outside(v.nearClosed, 0.0F, 20.0F); }},
-    {{"sUTIL5"},
-     [](V v, bool) { return !kv::devframework::ParseHartDate(v.date).has_value(); }},
-    {{"sCF3_19"}, [](V v, bool) { return OutsideWhole(v.assembly, 0, kLargestAssembly); }},
+    {{"sUTIL5"}, [](V v, bool) { return !kv::devframework::ParseHartDate(v.date).has_value(); }},
+    {{"sCF3_19"}, [](V v, bool) { return OutsideWhole(v.assembly, 0, pcf::kLargestAssembly); }},
 };
 
 }  // namespace
@@ -211,7 +209,7 @@ void ApplyUntickedLimits(ConfigureValues& values) {
         values.lowerLimit = 0.0F;
     }
     if (!values.upperLimitEnable) {
-        values.upperLimit = kUntickedUpperLimit;
+        values.upperLimit = pcf::kUntickedUpperLimit;
     }
 }
 
@@ -287,7 +285,7 @@ void Jvp2xrConfigureModel::LoadDeviceValues() {
     v.message = BoundText("Message");
     v.longTag = BoundText("LongTag");
     v.date = BoundDateText();
-    v.assembly = g.boundValues.AssyNumber & kAssemblyMask;
+    v.assembly = g.boundValues.AssyNumber & pcf::kAssemblyMask;
     v.pollingAddress = BoundByte("PollingAddress");
     m_pollingChanged = false;
     m_loadedPollingAddress = v.pollingAddress;
@@ -389,12 +387,13 @@ void Jvp2xrConfigureModel::StoreEdits() {
     SetBound<std::uint8_t>("ConfigFlags2", Flags2Of(v));
     SetBound<std::uint8_t>("ConfigFlags3", Flags3Of(v));
     SetBound<float>("LowPositionLimit", v.lowerLimitEnable ? v.lowerLimit : 0.0F);
-    SetBound<float>("HighPositionLimit", v.upperLimitEnable ? v.upperLimit : kUntickedUpperLimit);
+    SetBound<float>("HighPositionLimit",
+                    v.upperLimitEnable ? v.upperLimit : pcf::kUntickedUpperLimit);
     SetBound<float>("TightShutoff", v.tightShutoffEnable ? v.tightShutoff : 0.0F);
     SetBound<float>("NearPosition", v.nearClosed);
     SetBound<float>("PositionErrorBand", v.errorBand);
     SetBound<float>("PositionTime1", v.time1 < 0.0F ? kTime1Default : v.time1);
-    SetBound<float>("PositionTime2", v.time2 < kTime2Lowest ? kTime2Lowest : v.time2);
+    SetBound<float>("PositionTime2", v.time2 < pcf::kTime2Lowest ? pcf::kTime2Lowest : v.time2);
     SetBound<float>("HighSignal", v.io.highSignal);
     SetBound<float>("LowSignal", v.io.lowSignal);
     SetBound<float>("LRV", v.io.lrv);
@@ -426,7 +425,7 @@ void Jvp2xrConfigureModel::StoreEdits() {
         bytes[1] = date->month;
         bytes[2] = date->year;
     }
-    g.boundValues.AssyNumber = static_cast<std::uint32_t>(v.assembly) & kAssemblyMask;
+    g.boundValues.AssyNumber = static_cast<std::uint32_t>(v.assembly) & pcf::kAssemblyMask;
     g.boundValues.Custom = m_values.custom;
     SetBound<std::uint8_t>("BurstCmd", static_cast<std::uint8_t>(BurstCommandForIndex(m_values.burstIndex)));
     SetBound<std::uint8_t>("BurstMode", static_cast<std::uint8_t>(m_values.burstMode));
@@ -446,19 +445,19 @@ void Jvp2xrConfigureModel::StoreTexts() {
         Tell(kTrailingSpaceText);
     }
     const std::pair<bool, std::string> notices[] = {
-        {v.tag.size() > kTagWidth, std::string(kv::rc::ProgramText("sCF3_16"))},
+        {v.tag.size() > pcf::kTagWidth, std::string(kv::rc::ProgramText("sCF3_16"))},
         {longTag.size() > kLongTagWidth, kLongTagCutText},
-        {v.descriptor.size() > kDescriptorWidth, std::string(kv::rc::ProgramText("sCF3_17"))},
-        {v.message.size() > kMessageWidth, std::string(kv::rc::ProgramText("sCF3_18"))},
+        {v.descriptor.size() > pcf::kDescriptorWidth, std::string(kv::rc::ProgramText("sCF3_17"))},
+        {v.message.size() > pcf::kMessageWidth, std::string(kv::rc::ProgramText("sCF3_18"))},
     };
     for (const auto& [shown, text] : notices) {
         if (shown) {
             Tell(text);
         }
     }
-    StorePaddedUpper("Tag", v.tag, kTagWidth);
-    StorePaddedUpper("Descriptor", v.descriptor, kDescriptorWidth);
-    StorePaddedUpper("Message", v.message, kMessageWidth);
+    StorePaddedUpper("Tag", v.tag, pcf::kTagWidth);
+    StorePaddedUpper("Descriptor", v.descriptor, pcf::kDescriptorWidth);
+    StorePaddedUpper("Message", v.message, pcf::kMessageWidth);
     // The long tag keeps its case and ends with its terminator.
     std::uint8_t* field = BoundBytes("LongTag");
     std::memset(field, 0, kLongTagWidth + 1);
@@ -589,17 +588,18 @@ bool Jvp2xrConfigureModel::DiffersFromDevice(const ConfigureValues& v) const {
            (v.time2Enable && differs(v.time2, Bound<float>("PositionTime2"))) || switchesDiffer ||
            (v.tightShutoffEnable && differs(v.tightShutoff, Bound<float>("TightShutoff"))) ||
            (v.bumpless && byteDiffers("BumplessSpeed", v.transferTime)) ||
-           v.assembly != (g.boundValues.AssyNumber & kAssemblyMask) ||
+           v.assembly != (g.boundValues.AssyNumber & pcf::kAssemblyMask) ||
            // Only the device's long tag is upper-cased: typed lower case always counts.
            Padded(v.longTag, kLongTagWidth) != Upper(Padded(BoundText("LongTag"), kLongTagWidth)) ||
-           textDiffers("Tag", v.tag, kTagWidth) ||
-           textDiffers("Descriptor", v.descriptor, kDescriptorWidth) ||
-           textDiffers("Message", v.message, kMessageWidth) ||
+           textDiffers("Tag", v.tag, pcf::kTagWidth) ||
+           textDiffers("Descriptor", v.descriptor, pcf::kDescriptorWidth) ||
+           textDiffers("Message", v.message, pcf::kMessageWidth) ||
            byteDiffers("Language", v.language) ||
            byteDiffers("SwitchInEnable", v.io.digitalInput ? 1 : 0) ||
            byteDiffers("PresUnits", PressureUnitCode(v.pressureUnit)) || !date ||
            date->day != bytes[0] || date->month != bytes[1] || date->year != bytes[2] ||
-           v.custom != g.boundValues.Custom || BurstIndexForCommand(BoundByte("BurstCmd")) != v.burstIndex ||
+           v.custom != g.boundValues.Custom ||
+           BurstIndexForCommand(BoundByte("BurstCmd")) != v.burstIndex ||
            byteDiffers("BurstMode", v.burstMode) || slotsDiffer;
 }
 
@@ -659,7 +659,7 @@ void Jvp2xrConfigureModel::RefreshIdentity() {
     v.longTag = BoundText("LongTag");
     v.descriptor = BoundText("Descriptor");
     v.message = BoundText("Message");
-    v.assembly = Jvp2xr().boundValues.AssyNumber & kAssemblyMask;
+    v.assembly = Jvp2xr().boundValues.AssyNumber & pcf::kAssemblyMask;
     ShowValues();
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "positioner/Characterization.h"
+#include "positioner/ConfigurePageState.h"
 #include "positioner/IOConfigModel.h"
 #include "sheet/Jvp2xrPageHooks.h"
 
@@ -46,32 +47,15 @@ enum ConfigureCommand : int {
 };
 
 // The page's values, as its controls hold them.
-struct ConfigureValues {
-    std::string tag, descriptor, message, date, longTag;
-    std::int64_t assembly = 0;
-    int pollingAddress = 0;
+struct ConfigureValues : kv::appkit::PositionerEntries {
+    std::string longTag;
     int characterization = kNoRadio;  // 0..5, the radio index
     int airAction = kNoRadio;         // 0 Air-to-Open, 1 Air-to-Close
     int buttonLock = kNoRadio;        // 0..3
-    bool bumpless = false;
-    int transferTime = 0;  // s / 100 %
-    float errorBand = 0.0F;
-    bool time1Enable = false;
-    float time1 = 0.0F;
-    bool time2Enable = false;
-    float time2 = 0.0F;
-    float nearClosed = 0.0F;
-    bool tightShutoffEnable = false;
-    float tightShutoff = 0.0F;
-    bool lowerLimitEnable = false;
-    float lowerLimit = 0.0F;
-    bool upperLimitEnable = false;
-    float upperLimit = 0.0F;
+    int transferTime = 0;             // s / 100 %
     bool allowOverride = false;
     bool autoRezero = false;
-    int acting = kNoRadio;  // 0 single, 1 double; shown only
-    std::string pressureUnit;  // "psi", "bar", "kPa"
-    int language = 0;
+    int acting = kNoRadio;          // 0 single, 1 double; shown only
     kv::appkit::IOConfigValues io;  // its editing flag is set when the dialog opens
     kv::appkit::CustomCurve custom{};
     int burstIndex = 0;  // 0..4: burst commands 1, 2, 3, 9, 33
@@ -114,19 +98,10 @@ struct ConfigureLayout {
     bool burstSettings = false;
 };
 
-class Jvp2xrConfigureView {
+class Jvp2xrConfigureView
+    : public kv::appkit::PositionerConfigureView<ConfigureValues, ConfigureEnabling> {
 public:
-    virtual ~Jvp2xrConfigureView() = default;
-    // UpdateData(TRUE) over `values`: none after the conversion message of a bad entry.
-    virtual std::optional<ConfigureValues> ReadValues(const ConfigureValues& values) = 0;
-    // The same without a message (the change test while the user types).
-    virtual std::optional<ConfigureValues> PeekValues(const ConfigureValues& values) {
-        return ReadValues(values);
-    }
-    // UpdateData(FALSE): every control, each value edit shown only when its check box is ticked.
-    virtual void ShowValues(const ConfigureValues& values) = 0;
-    virtual void EnableControls(const ConfigureEnabling& enabling) = 0;
-    virtual void EnableApply(bool enable) = 0;
+    // The long tag's and Burst Settings' rows as the device has them.
     virtual void ApplyLayout(const ConfigureLayout& layout) = 0;
 };
 

@@ -5,17 +5,13 @@
 // Burst Settings dialogs and the page's Tools and context menus, over Jvp2xrConfigureModel. The
 // sheet reaches the page through the model's ConfigureHooks. UI thread only.
 
-#include <array>
 #include <functional>
 #include <memory>
 
 #include "configure/Jvp2xrConfigureModel.h"
-#include "ui/PropertyPage.h"
+#include "positioner/ConfigurePageParts.h"
 
-class QButtonGroup;
 class QCheckBox;
-class QComboBox;
-class QContextMenuEvent;
 class QFormLayout;
 class QGroupBox;
 class QLabel;
@@ -33,7 +29,9 @@ struct ConfigurePageLinks {
     std::function<void(int topic)> showHelp;
 };
 
-class Jvp2xrConfigurePage final : public kv::ui::PropertyPage, public Jvp2xrConfigureView {
+class Jvp2xrConfigurePage final
+    : public kv::appkit::PositionerConfigurePage,
+      public kv::appkit::ParsedConfigureView<Jvp2xrConfigureView, ConfigureValues> {
     Q_OBJECT
 
 public:
@@ -42,7 +40,7 @@ public:
 
     Jvp2xrConfigureModel& Model() { return *m_model; }
     // Runs a menu command of the page (ConfigureCommand ids).
-    void OnCommand(int id);
+    void OnCommand(int id) override;
     // The page's entries for the menu bar (`toolsMenu`) or the right-click pop-up.
     void BuildConfigureMenu(QMenu& menu, bool toolsMenu);
 
@@ -56,25 +54,14 @@ protected:
     void OnInitDialog() override;
     void OnSetActive() override;
     bool OnKillActive() override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
+    void BuildPopupMenu(QMenu& menu) override { BuildConfigureMenu(menu, false); }
 
 private:
-    struct FloatField {
-        QLineEdit* edit;
-        float ConfigureValues::*member;
-    };
-    QGroupBox* IdentityBox();
-    QGroupBox* TransferBox();
-    QGroupBox* ErrorBox();
-    QGroupBox* LimitsBox();
-    QGroupBox* UnitsBox();
     void ConnectChanges();
     void Remind();
-    std::optional<ConfigureValues> Parse(const ConfigureValues& values, bool report);
 
     // Jvp2xrConfigureView
-    std::optional<ConfigureValues> ReadValues(const ConfigureValues& values) override;
-    std::optional<ConfigureValues> PeekValues(const ConfigureValues& values) override;
+    std::optional<ConfigureValues> Parse(const ConfigureValues& values, bool report) override;
     void ShowValues(const ConfigureValues& values) override;
     void EnableControls(const ConfigureEnabling& enabling) override;
     void EnableApply(bool enable) override;
@@ -82,41 +69,13 @@ private:
 
     ConfigurePageLinks m_links;
     std::unique_ptr<Jvp2xrConfigureModel> m_model;
-    // A handler's own ShowValues changes the fields: no change test for those.
-    bool m_showing = false;
     QFormLayout* m_identityForm = nullptr;
-    QLineEdit* m_tag;
-    QLineEdit* m_descriptor;
-    QLineEdit* m_message;
-    QLineEdit* m_date;
-    QLineEdit* m_assembly;
-    QLineEdit* m_polling;
     QLineEdit* m_longTag;
     QLabel* m_longTagLabel;
     QPushButton* m_burst;
-    QButtonGroup* m_characterization = nullptr;
-    QButtonGroup* m_airAction = nullptr;
-    QButtonGroup* m_buttonLock = nullptr;
-    QButtonGroup* m_acting = nullptr;
-    QCheckBox* m_bumpless;
-    QLineEdit* m_transferTime;
-    QLabel* m_transferLabel;
-    QLineEdit* m_errorBand;
-    QCheckBox* m_time1Enable;
-    QLineEdit* m_time1;
-    QLineEdit* m_nearClosed;
-    QCheckBox* m_tightEnable;
-    QLineEdit* m_tight;
-    QCheckBox* m_lowerEnable;
-    QLineEdit* m_lower;
-    QCheckBox* m_upperEnable;
-    QLineEdit* m_upper;
     QCheckBox* m_allowOverride;
-    QComboBox* m_units;
-    QComboBox* m_language;
     QPushButton* m_configureIO;
-    QPushButton* m_apply;
-    std::array<FloatField, 7> m_floats{};
+    kv::appkit::ConfigureBindings<ConfigureValues> m_bindings;
 };
 
 }  // namespace kv::jvp2xr

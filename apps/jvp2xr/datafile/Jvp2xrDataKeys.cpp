@@ -37,9 +37,6 @@ constexpr double kOlderTimeScale = 0.0416666679;  // hours to days: the older fi
 constexpr float kOlderDisabledFailTime = 20.0F;
 constexpr double kDeadZoneCounts = 163.84;  // counts per percent
 constexpr double kDeadZoneTenths = 0.0610351525;
-constexpr std::uint8_t kPercentUnits = 57;
-constexpr std::uint8_t kMilliampUnits = 39;
-constexpr std::uint8_t kPressureSensorBits = 0x03;
 constexpr std::size_t kCustomNumbers = 20;
 constexpr char kLongTagKey[] = "LongTag";
 
@@ -80,15 +77,12 @@ void ReadDeviceType(DataFileContext& context, const std::string& text) {
 
 void ReadTxRev(DataFileContext& context, const std::string& text) {
     Rows::ReadInt<"TXRev", std::uint8_t>(context, text);
-    Jvp2xr().firmwareNumber = static_cast<std::uint16_t>(Rows::Get<std::uint8_t>("HWRev") * 10000 +
-                                                         Rows::Get<std::uint8_t>("TXRev") * 100 +
-                                                         Rows::Get<std::uint8_t>("SWRev"));
+    Jvp2xr().firmwareNumber = Rows::FirmwareNumber(Rows::Get<std::uint8_t>("HWRev"));
 }
 
 void ReadConfig4(DataFileContext& context, const std::string& text) {
     Rows::ReadInt<"ConfigFlags4", std::uint8_t>(context, text);
-    Jvp2xr().characterizationIndex =
-        static_cast<std::int16_t>((Rows::Get<std::uint8_t>("ConfigFlags2") >> 4) & 0x07);
+    Jvp2xr().characterizationIndex = Rows::CharacterizationIndex();
 }
 
 // The older file keeps the switch direction in bit 7 of the type.
@@ -178,19 +172,9 @@ constexpr Key Real1Key(const char* key) {
 }
 void ReadOpenStop(DataFileContext& context, const std::string& text) {
     Rows::ReadReal<"OpenStopPercentage">(context, text);
-    Rows::Put<std::uint8_t>("PosUnits", kPercentUnits);
-    Rows::Put<std::uint8_t>("SignalUnits", kMilliampUnits);
+    Rows::PutPageUnits();
 }
 
-bool NoPressureSensor() {
-    return (Slot("OptionConfig")[0] & kPressureSensorBits) == 0;
-}
-std::string WritePressure(DataFileContext& context) {
-    if (NoPressureSensor()) {
-        Rows::Put<float>("Pres", 0.0F);
-    }
-    return Rows::WriteReal<"Pres">(context);
-}
 template <ak::BoundName N, ak::BoundName Also>
 void ReadPressureTwice(DataFileContext& context, const std::string& text) {
     Rows::ReadReal<N>(context, text);
@@ -204,8 +188,8 @@ std::string WriteOption(DataFileContext&) {
 template <std::size_t Byte>
 void ReadOption(DataFileContext&, const std::string& text) {
     Slot("OptionConfig")[Byte] = static_cast<std::uint8_t>(ak::DataLong(text));
-    if (Byte == 0 && NoPressureSensor()) {
-        Rows::Put<float>("Pres", 0.0F);
+    if (Byte == 0) {
+        Rows::ClearPressureWithoutSensor();
     }
 }
 
@@ -228,7 +212,8 @@ constexpr std::array kDataKeys = {
     Rows::Low24<"DeviceID">("DeviceID"),
     Rows::Int<"HWRev", std::uint8_t>("HWRev"),
     Rows::Int<"SWRev", std::uint8_t>("SWRev"),
-    Key{"TXRev", &Rows::WriteInt<"TXRev", std::uint8_t>, &ReadTxRev, "", &kv::appkit::IntegerValue<std::uint8_t>},
+    Key{"TXRev", &Rows::WriteInt<"TXRev", std::uint8_t>, &ReadTxRev, "",
+        &kv::appkit::IntegerValue<std::uint8_t>},
     Rows::Int<"PollingAddress", std::uint8_t>("PollingAddress"),
     Rows::Real<"Pos">("Position"),
     Rows::Real<"Sig">("Signal"),
@@ -236,7 +221,8 @@ constexpr std::array kDataKeys = {
     Rows::Int<"ConfigFlags1", std::uint8_t>("Config1"),
     Rows::Int<"ConfigFlags2", std::uint8_t>("Config2"),
     Rows::Int<"ConfigFlags3", std::uint8_t>("Config3"),
-    Key{"Config4", &Rows::WriteInt<"ConfigFlags4", std::uint8_t>, &ReadConfig4, "", &kv::appkit::IntegerValue<std::uint8_t>},
+    Key{"Config4", &Rows::WriteInt<"ConfigFlags4", std::uint8_t>, &ReadConfig4, "",
+        &kv::appkit::IntegerValue<std::uint8_t>},
     Rows::Int<"FaultCode1", std::uint8_t>("FaultCode1"),
     Rows::Int<"FaultCode2", std::uint8_t>("FaultCode2"),
     Rows::Int<"FaultCode3", std::uint8_t>("FaultCode3"),
@@ -250,15 +236,15 @@ constexpr std::array kDataKeys = {
     Rows::Int<"FaultHistory5", std::uint8_t>("FaultCodeHistory5"),
     Rows::Int<"FaultHistory6", std::uint8_t>("FaultCodeHistory6"),
     Key{"Switch1Type", &Rows::WriteInt<"Switch1Type", std::uint8_t>,
-        &ReadSwitchType<"Switch1Type", "Switch1Dir">, "",
-        &kv::appkit::IntegerValue<std::uint8_t>},
+        &ReadSwitchType<"Switch1Type", "Switch1Dir">, "", &kv::appkit::IntegerValue<std::uint8_t>},
     Rows::Real<"Switch1Value">("Switch1Value"),
-    Key{"Switch1Dir", &Rows::WriteInt<"Switch1Dir", std::uint8_t>, &ReadSwitchDir<"Switch1Dir">, "", &kv::appkit::IntegerValue<std::uint8_t>},
-    Key{"Switch2Type", &Rows::WriteInt<"Switch2Type", std::uint8_t>,
-        &ReadSwitchType<"Switch2Type", "Switch2Dir">, "",
+    Key{"Switch1Dir", &Rows::WriteInt<"Switch1Dir", std::uint8_t>, &ReadSwitchDir<"Switch1Dir">, "",
         &kv::appkit::IntegerValue<std::uint8_t>},
+    Key{"Switch2Type", &Rows::WriteInt<"Switch2Type", std::uint8_t>,
+        &ReadSwitchType<"Switch2Type", "Switch2Dir">, "", &kv::appkit::IntegerValue<std::uint8_t>},
     Rows::Real<"Switch2Value">("Switch2Value"),
-    Key{"Switch2Dir", &Rows::WriteInt<"Switch2Dir", std::uint8_t>, &ReadSwitchDir<"Switch2Dir">, "", &kv::appkit::IntegerValue<std::uint8_t>},
+    Key{"Switch2Dir", &Rows::WriteInt<"Switch2Dir", std::uint8_t>, &ReadSwitchDir<"Switch2Dir">, "",
+        &kv::appkit::IntegerValue<std::uint8_t>},
     Rows::Int<"Switch1", std::uint8_t>("Switch1"),
     Rows::Int<"Switch2", std::uint8_t>("Switch2"),
     Rows::Int<"Travel", std::int32_t>("Travel"),
@@ -271,9 +257,12 @@ constexpr std::array kDataKeys = {
     Rows::Int<"IPOutput", std::uint16_t>("IPOutput"),
     Rows::Int<"LowPosStop", std::int16_t>("PositionStopLow"),
     Rows::Int<"HighPosStop", std::int16_t>("PositionStopHigh"),
-    Key{"LowTemperature", &Rows::WriteInt<"LowTemp", std::int16_t>, &ReadTemperature<"LowTemp">, "", &kv::appkit::IntegerValue<std::int16_t>},
-    Key{"HighTemperature", &Rows::WriteInt<"HighTemp", std::int16_t>, &ReadTemperature<"HighTemp">, "", &kv::appkit::IntegerValue<std::int16_t>},
-    Key{"Temperature", &Rows::WriteInt<"Temp", std::int16_t>, &ReadTemperature<"Temp">, "", &kv::appkit::IntegerValue<std::int16_t>},
+    Key{"LowTemperature", &Rows::WriteInt<"LowTemp", std::int16_t>, &ReadTemperature<"LowTemp">, "",
+        &kv::appkit::IntegerValue<std::int16_t>},
+    Key{"HighTemperature", &Rows::WriteInt<"HighTemp", std::int16_t>, &ReadTemperature<"HighTemp">,
+        "", &kv::appkit::IntegerValue<std::int16_t>},
+    Key{"Temperature", &Rows::WriteInt<"Temp", std::int16_t>, &ReadTemperature<"Temp">, "",
+        &kv::appkit::IntegerValue<std::int16_t>},
     Key{"PositionManual", &WriteGlobal<&SetpointPercent>, &ReadGlobal<&SetpointPercent>},
     Rows::Tenths<"ResponseOpen">("ResponseOpen"),
     Rows::Tenths<"ResponseClosed">("ResponseClosed"),
@@ -285,17 +274,13 @@ constexpr std::array kDataKeys = {
     Key{"CurveForge", &WriteCurve, &ReadCurve},
     Rows::Real<"PositionErrorBand">("PosErrorBand"),
     Key{"PosErrorTime", &Rows::WriteReal<"PositionTime1">,
-        &ReadErrorTime<"PositionTime1", "PosErr1Enable", 0>, "",
-        &kv::appkit::RealNumberValue},
+        &ReadErrorTime<"PositionTime1", "PosErr1Enable", 0>, "", &kv::appkit::RealNumberValue},
     Key{"PosErrorFailTime", &Rows::WriteReal<"PositionTime2">,
-        &ReadErrorTime<"PositionTime2", "PosErr2Enable", 20>, "",
-        &kv::appkit::RealNumberValue},
+        &ReadErrorTime<"PositionTime2", "PosErr2Enable", 20>, "", &kv::appkit::RealNumberValue},
     Key{"PosErrorEnable", &Rows::WriteInt<"PosErr1Enable", std::uint8_t>,
-        &ReadErrorEnable<"PosErr1Enable">, "",
-        &kv::appkit::IntegerValue<std::uint8_t>},
+        &ReadErrorEnable<"PosErr1Enable">, "", &kv::appkit::IntegerValue<std::uint8_t>},
     Key{"PosError2Enable", &Rows::WriteInt<"PosErr2Enable", std::uint8_t>,
-        &ReadErrorEnable<"PosErr2Enable">, "",
-        &kv::appkit::IntegerValue<std::uint8_t>},
+        &ReadErrorEnable<"PosErr2Enable">, "", &kv::appkit::IntegerValue<std::uint8_t>},
     Rows::Real<"NearPosition">("NearClosed"),
     Rows::Real<"LowSignal">("LowSignal"),
     Rows::Real<"HighSignal">("HighSignal"),
@@ -312,9 +297,11 @@ constexpr std::array kDataKeys = {
     Real1Key<"LRV">("LRV"),
     Real1Key<"URV">("URV"),
     Rows::Int<"PresUnits", std::uint8_t>("PresUnits"),
-    Key{"Pressure", &WritePressure, &Rows::ReadReal<"Pres">},
-    Key{"Pressure2", &Rows::WriteReal<"Pres2">, &ReadPressureTwice<"Pres2", "QV">, "", &kv::appkit::RealNumberValue},
-    Key{"Pressure3", &Rows::WriteReal<"Pres3">, &ReadPressureTwice<"Pres3", "TV">, "", &kv::appkit::RealNumberValue},
+    Key{"Pressure", &Rows::WritePressure, &Rows::ReadReal<"Pres">},
+    Key{"Pressure2", &Rows::WriteReal<"Pres2">, &ReadPressureTwice<"Pres2", "QV">, "",
+        &kv::appkit::RealNumberValue},
+    Key{"Pressure3", &Rows::WriteReal<"Pres3">, &ReadPressureTwice<"Pres3", "TV">, "",
+        &kv::appkit::RealNumberValue},
     Rows::Real<"Pres4">("Pressure4"),
     Rows::Real<"Friction">("Friction"),
     Rows::Real<"LowerSpringRange">("FLowerSpringRange"),
