@@ -101,19 +101,7 @@ int IoWait::WaitOnTestClock(PollSet& set, TimePoint deadline) {
     }
 }
 
-int IoWait::WaitQuietly(PollSet& set, TimePoint end) {
-    PollSet wakeOnly;
-    wakeOnly.entries[0] = set.entries[0];
-    wakeOnly.count = 1;
-    const Duration left = kv::platform::RealTimeUntil(end).value_or(Duration::zero());
-    m_waiting = true;
-    const int ready = PollOnce(wakeOnly, &left);
-    m_waiting = false;
-    set.entries[0].revents = wakeOnly.entries[0].revents;
-    return ready;
-}
-
-IoWait::Result IoWait::Wait(std::span<const int> fds, TimePoint deadline, TimePoint quietUntil) {
+IoWait::Result IoWait::Wait(std::span<const int> fds, TimePoint deadline) {
     PollSet set;
     set.entries[0] = pollfd{m_eventFd, POLLIN, 0};
     set.count = 1;
@@ -124,16 +112,7 @@ IoWait::Result IoWait::Wait(std::span<const int> fds, TimePoint deadline, TimePo
     auto& clock = kv::platform::Clock();
     for (;;) {
         int ready = 0;
-        const TimePoint quietEnd = std::min(quietUntil, deadline);
-        if (const auto left = kv::platform::RealTimeUntil(deadline);
-            left && set.count > 1 && clock.Now() < quietEnd) {
-            ready = WaitQuietly(set, quietEnd);
-            // Once the quiet stretch is over (or the deadline came first) the descriptors are
-            // looked at too.
-            if (ready == 0) {
-                continue;
-            }
-        } else if (left) {
+        if (const auto left = kv::platform::RealTimeUntil(deadline)) {
             const bool forever = *left == Duration::max();
             m_waiting = true;
             ready = PollOnce(set, forever ? nullptr : &*left);

@@ -97,29 +97,6 @@ TEST(IoWaitTest, ThePlatformDeadlineEndsAQuietWait) {
     EXPECT_GE(kv::platform::Clock().Now(), deadline);
 }
 
-// The quiet stretch of a frame whose rest cannot have come yet: on the real clock the
-// descriptors are not looked at before its end, a wake-up still ends it, and a deadline before
-// its end still reports what is ready then.
-TEST(IoWaitTest, AQuietStretchLeavesTheDescriptorsAloneUntilItsEnd) {
-    IoWait wait;
-    TestPipe ready;
-    ready.Put();
-    const std::array<int, 1> fds{ready.ReadEnd()};
-    const TimePoint longAfter = kv::platform::DeadlineAfter(std::chrono::hours{1});
-    wait.Wake();
-    const IoWait::Result woken = wait.Wait(fds, TimePoint::max(), longAfter);
-    EXPECT_TRUE(woken.woken);
-    EXPECT_EQ(woken.readable, 0u);
-    // A deadline already passed ends the stretch with a look at the descriptors.
-    const IoWait::Result passed = wait.Wait(fds, kv::platform::Clock().Now(), longAfter);
-    EXPECT_EQ(passed.readable, 1u);
-    // A stretch that ends soon: the bytes are reported once it is over.
-    const TimePoint soon = kv::platform::DeadlineAfter(milliseconds{2});
-    const IoWait::Result after = wait.Wait(fds, TimePoint::max(), soon);
-    EXPECT_EQ(after.readable, 1u);
-    EXPECT_GE(kv::platform::Clock().Now(), soon);
-}
-
 // A test clock driver moves time only while the IO thread sleeps: a wake-up must end that state
 // at once, not only once the thread has looked (which can take long on a loaded machine).
 TEST(IoWaitTest, WaitingHoldsWhileAWaitSleepsAndAWakeEndsItAtOnce) {
