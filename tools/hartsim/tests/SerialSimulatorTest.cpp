@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "TestBytes.h"
 #include "TestPty.h"
@@ -241,6 +243,86 @@ TEST_F(PacedSerialTest, StopEndsAPacedReplyAtOnce) {
     ASSERT_TRUE(m_clock.WaitForWaiters(1));
     serial.Stop();  // the clock never moves: a wait that ignored the stop would hang here
     EXPECT_EQ(client.Available(), 0u);
+}
+
+// The clock's gate on a paced reply: bytes at the master's end count as owed to the master only
+// once as many have come as its terminal's minimum count asks for before a read wakes; fewer
+// are the start of what is still going out, and the clock runs on to the frame's end.
+TEST_F(PacedSerialTest, TheGateCountsUnreadBytesOnlyOnceTheMastersReadWouldWake) {
+    struct Case {
+        unsigned minimum;
+        std::size_t sent;
+        bool owedNow;
+    };
+    const Case cases[] = {
+        {0, 4, true},     // a reader woken by the first byte
+        {1, 1, true},
+        {10, 4, false},   // waits for 10: the clock must run for the other 6
+        {10, 9, false},
+        {10, 10, true},
+        {4, 4, true},
+    };
+    const Bytes reply = IdentityReply(0, 1, 0x00);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "minimum " << c.minimum << ", sent " << c.sent);
+        LineSimulator line;
+        DeviceState device = DefaultDevice(0);
+        device.coldStart = false;
+        line.AddDevice(device);
+        SerialOptions options;
+        options.pace = true;
+        SerialSimulator serial(line, options);
+        serial.Start();
+        Client client(serial.Path());
+        client.SetReadMinimum(c.minimum);
+        const auto requested = m_clock.Now();
+        client.Write(ShortRequest(0x80, 0));
+        ASSERT_TRUE(m_clock.WaitForWaiters(1));
+        const auto frameEnd = requested + kDefaultTurnaround +
+                              serial.CharacterTime() * static_cast<long>(reply.size());
+        EXPECT_EQ(serial.OwedUntil(), frameEnd) << "nothing unread while the turnaround runs";
+
+        // The first character goes out when the turnaround ends.
+        m_clock.Advance(kDefaultTurnaround +
+                        serial.CharacterTime() * static_cast<long>(c.sent - 1));
+        ASSERT_TRUE(client.WaitUnread(c.sent));
+        ASSERT_EQ(client.Unread(), c.sent);
+        EXPECT_EQ(serial.OwedUntil(), c.owedNow ? m_clock.Now() : frameEnd);
+        serial.Stop();
+    }
+}
+
+// A reply that has gone out whole but falls short of what the master's read waits for owes
+// nothing more: the master's own time-out must come, on a clock that runs.
+TEST_F(SerialTest, TheGateLetsTheClockRunWhenTheMastersReadWaitsForMoreThanCame) {
+    AddDevices(1);
+    SerialSimulator serial(m_line, {});
+    serial.Start();
+    const Bytes reply = IdentityReply(0, 1, 0x00);
+    for (const bool waitsForMore : {false, true}) {
+        SCOPED_TRACE(waitsForMore ? "waits for more" : "woken by the reply");
+        Client client(serial.Path());
+        client.SetReadMinimum(static_cast<unsigned>(reply.size()) + (waitsForMore ? 1 : 0));
+        client.Write(ShortRequest(0x80, 0));
+        ASSERT_TRUE(client.WaitUnread(reply.size()));
+        if (waitsForMore) {
+            // Once the line thread is done with the request the gate lets the clock run.
+            const auto limit =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds{kIoLimitMs};
+            auto owed = serial.OwedUntil();
+            while (owed != std::chrono::steady_clock::time_point::max() &&
+                   std::chrono::steady_clock::now() < limit) {
+                std::this_thread::yield();
+                owed = serial.OwedUntil();
+            }
+            EXPECT_EQ(owed, std::chrono::steady_clock::time_point::max());
+        } else {
+            const auto owed = serial.OwedUntil();
+            EXPECT_LE(owed, kv::platform::Clock().Now()) << "owed at once";
+        }
+        client.SetReadMinimum(0);
+        EXPECT_EQ(client.Read(reply.size()), reply);
+    }
 }
 
 }  // namespace

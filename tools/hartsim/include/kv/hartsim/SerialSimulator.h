@@ -55,7 +55,8 @@ public:
     const std::string& Path() const { return m_path; }
     std::chrono::microseconds CharacterTime() const;
     // How far a test's clock may run before this line has done what it owes the master (a
-    // GatedTimeSource's gate): the present time while bytes of either side wait unread, while
+    // GatedTimeSource's gate): the present time while bytes of either side wait unread (at the
+    // master's end: as many as its terminal's minimum count asks for before a read wakes), while
     // the line thread takes in what it read, and while a reply held back has fallen due; the
     // end of the frame going out while one is paced; TimePoint::max() when it owes nothing.
     std::chrono::steady_clock::time_point OwedUntil() const;
