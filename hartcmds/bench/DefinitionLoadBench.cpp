@@ -1,11 +1,12 @@
 // Loading a generated definition file of 2,000 variables and 300 commands, next to the bare
-// XML parse of the same file: the load should stay within 10 times the parse. Argument 0: plain
+// XML parse of the same file: the load should stay within 3 times the parse. Argument 0: plain
 // variables only; 1: every tenth variable an enumeration and every tenth one range checked.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <pugixml.hpp>
@@ -107,29 +108,38 @@ void BM_ParseOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// This thread's CPU time: on a busy machine the wall clock also counts the time the thread
+// waited for a core, which neither side of a ratio should carry.
+std::chrono::nanoseconds ThreadCpuTime() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds{now.tv_sec} + std::chrono::nanoseconds{now.tv_nsec};
+}
+
 // Loads `path` (with what it includes) and parses `parsed` bare with pugixml, alternately in
-// each iteration, so that both see the same machine load: load_ms, parse_ms and their ratio.
+// each iteration, so that both see the same machine load: load_ms, parse_ms (CPU time of this
+// thread) and their ratio.
 void LoadBesideParse(benchmark::State& state, const std::string& path,
                      const std::vector<std::string>& parsed) {
     using Ms = std::chrono::duration<double, std::milli>;
     Ms load{0};
     Ms parse{0};
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        auto start = ThreadCpuTime();
         {
             CHartCmdMap map;
             CHartCmdXmlLoader loader(&map);
             loader.LoadXmlFile(path);
             benchmark::DoNotOptimize(map.FindHartCmdInfoFor(0, false));
         }
-        load += std::chrono::steady_clock::now() - start;
+        load += ThreadCpuTime() - start;
         CHartCmdXmlLoader::GetIncludeList()->clear();
-        start = std::chrono::steady_clock::now();
+        start = ThreadCpuTime();
         for (const std::string& file : parsed) {
             pugi::xml_document document;
             benchmark::DoNotOptimize(document.load_file(file.c_str()));
         }
-        parse += std::chrono::steady_clock::now() - start;
+        parse += ThreadCpuTime() - start;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["load_ms"] = load.count() / n;
