@@ -15,8 +15,9 @@
 // server started (their voluntary context switches), for the multiplexer (arg 1) and the direct
 // (arg 0) variant of the master timer.
 // HartIpServerVsPlainClient: command 0 over HART-IP to a device on loopback that answers at
-// once (a thread of its own that costs next to nothing per exchange), alternately through the
-// server and through a plain client on the caller's thread; both rates and their ratio.
+// once (next to nothing per exchange; arg 0: on a thread of its own, 1: in a process of its
+// own), alternately through the server and through a plain client on the caller's thread;
+// both rates and their ratio.
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +25,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -221,11 +223,11 @@ BENCHMARK(IdleServerWakeUps)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMi
 // A HART-IP device on loopback that models a real device's cost of zero: the simulator's
 // responder answers the session messages and the first HART PDU of each kind, and a PDU it has
 // answered before gets the same answer again at once, with the request's sequence number. It
-// serves on a thread of its own, as a device on the network would, so that both paths of the
-// benchmark pay only for their own work and the loopback.
+// serves on a thread of its own or in a process of its own, as a device on the network would, so
+// that both paths of the benchmark pay only for their own work and the loopback.
 class InstantHartIpDevice {
 public:
-    InstantHartIpDevice() : m_responder(m_line) {
+    explicit InstantHartIpDevice(bool ownProcess) : m_responder(m_line) {
         m_line.AddDevice(WarmDevice());
         m_socket = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in address{};
@@ -237,7 +239,18 @@ public:
             throw std::runtime_error("no socket for the HART-IP device");
         }
         m_address = address;
-        m_thread = std::thread([this] { Serve(); });
+        if (!ownProcess) {
+            m_thread = std::thread([this] { Serve(); });
+            return;
+        }
+        m_child = ::fork();
+        if (m_child == 0) {
+            Serve();
+            ::_exit(0);
+        }
+        if (m_child < 0) {
+            throw std::runtime_error("no process for the HART-IP device");
+        }
     }
     ~InstantHartIpDevice() {
         m_stop = true;
@@ -246,7 +259,12 @@ public:
         (void)::sendto(waker, nullptr, 0, 0, reinterpret_cast<const sockaddr*>(&m_address),
                        sizeof m_address);
         ::close(waker);
-        m_thread.join();
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+        if (m_child > 0) {
+            (void)::waitpid(m_child, nullptr, 0);
+        }
         ::close(m_socket);
     }
     InstantHartIpDevice(const InstantHartIpDevice&) = delete;
@@ -317,6 +335,7 @@ private:
     int m_socket = -1;
     sockaddr_in m_address{};
     std::atomic<bool> m_stop{false};
+    pid_t m_child = -1;
     std::thread m_thread;  // last: started once the rest is set up
 };
 
@@ -324,7 +343,7 @@ private:
 // session.
 class HartIpRig {
 public:
-    HartIpRig() {
+    explicit HartIpRig(bool deviceProcess) : m_hartIp(deviceProcess) {
         m_server = MakeBenchServer();
         if (m_server->SetHartIPMode(kLoopback, m_hartIp.Port()) != S_OK ||
             m_server->SetWHCommand(0) != S_OK) {
@@ -363,7 +382,7 @@ private:
 
 // Alternating batches, so that both paths see the same machine load.
 void HartIpServerVsPlainClient(benchmark::State& state) {
-    HartIpRig rig;
+    HartIpRig rig(state.range(0) != 0);
     constexpr int kBatch = 100;
     using Seconds = std::chrono::duration<double>;
     Seconds server{0};
@@ -395,7 +414,12 @@ void HartIpServerVsPlainClient(benchmark::State& state) {
         state.counters["server_over_plain"] = plain.count() / server.count();
     }
 }
-BENCHMARK(HartIpServerVsPlainClient)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(HartIpServerVsPlainClient)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 }  // namespace
 
