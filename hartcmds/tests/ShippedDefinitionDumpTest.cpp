@@ -147,7 +147,9 @@ TEST_P(ShippedDefinitionDump, LoadsExactlyWhatItLoadedBefore) {
             break;
         }
         if (gotLine != wantLine || moreGot != moreWant) {
-            FAIL() << "line " << line << "\n  loaded: " << gotLine << "\n  stored: " << wantLine;
+            FAIL() << "line " << line << "\n  loaded: " << gotLine << "\n  stored: " << wantLine
+                   << "\n(after a deliberate change, KV_WRITE_DEFINITION_DUMPS=1 stores the dump "
+                      "anew)";
         }
     }
 }
