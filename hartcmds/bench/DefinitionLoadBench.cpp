@@ -1,14 +1,17 @@
 // Loading a generated definition file of 2,000 variables and 300 commands, next to the bare
-// XML parse of the same file: the load should stay within 10 times the parse. Argument 0: plain
+// XML parse of the same file: the load should stay within 3 times the parse. Argument 0: plain
 // variables only; 1: every tenth variable an enumeration and every tenth one range checked.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <pugixml.hpp>
 #include <string>
+#include <vector>
 
 #include "kv/hartcmds/commands/CHartCmdMap.h"
 #include "kv/hartcmds/commands/CHartCmdXmlLoader.h"
@@ -104,6 +107,63 @@ void BM_ParseOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ParseOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// This thread's CPU time: on a busy machine the wall clock also counts the time the thread
+// waited for a core, which neither side of a ratio should carry.
+std::chrono::nanoseconds ThreadCpuTime() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds{now.tv_sec} + std::chrono::nanoseconds{now.tv_nsec};
+}
+
+// Loads `path` (with what it includes) and parses `parsed` bare with pugixml, alternately in
+// each iteration, so that both see the same machine load: load_ms, parse_ms (CPU time of this
+// thread) and their ratio.
+void LoadBesideParse(benchmark::State& state, const std::string& path,
+                     const std::vector<std::string>& parsed) {
+    using Ms = std::chrono::duration<double, std::milli>;
+    Ms load{0};
+    Ms parse{0};
+    for (auto _ : state) {
+        auto start = ThreadCpuTime();
+        {
+            CHartCmdMap map;
+            CHartCmdXmlLoader loader(&map);
+            loader.LoadXmlFile(path);
+            benchmark::DoNotOptimize(map.FindHartCmdInfoFor(0, false));
+        }
+        load += ThreadCpuTime() - start;
+        CHartCmdXmlLoader::GetIncludeList()->clear();
+        start = ThreadCpuTime();
+        for (const std::string& file : parsed) {
+            pugi::xml_document document;
+            benchmark::DoNotOptimize(document.load_file(file.c_str()));
+        }
+        parse += ThreadCpuTime() - start;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["load_ms"] = load.count() / n;
+    state.counters["parse_ms"] = parse.count() / n;
+    state.counters["load_over_parse"] = load.count() / parse.count();
+}
+
+// The device-definition files we ship. Argument 0: Kv65cd.xml, 1: Kv6565.xml; both include
+// KvUniversal.xml, which the reference parses too.
+void BM_DeviceFileLoadVsParse(benchmark::State& state) {
+    const std::string folder = KV_DEVICE_SOURCES;
+    const std::string name = state.range(0) == 0 ? "Kv65cd.xml" : "Kv6565.xml";
+    state.SetLabel(name);
+    const std::string file = folder + "/" + name;
+    LoadBesideParse(state, file, {file, folder + "/KvUniversal.xml"});
+}
+BENCHMARK(BM_DeviceFileLoadVsParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The generated file of BM_LoadDefinition, loaded beside its parse in one run.
+void BM_GeneratedLoadVsParse(benchmark::State& state) {
+    const std::string path = File(state.range(0) != 0).Path();
+    LoadBesideParse(state, path, {path});
+}
+BENCHMARK(BM_GeneratedLoadVsParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 

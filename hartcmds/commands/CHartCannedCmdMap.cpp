@@ -36,7 +36,8 @@ CHartCannedCmdMap::~CHartCannedCmdMap() {
 HartCannedCmdInfo_t* CHartCannedCmdMap::AddCannedCmd(std::unique_ptr<HartCannedCmdInfo_t> cmd) {
     CMutexLock lock(m_Mutex, true);
     HartCannedCmdInfo_t* added = cmd.get();
-    const std::string name = cmd->m_name;
+    // The command lives on in the map: its own name serves as the text of the look-up.
+    const std::string& name = added->m_name;
     auto found = m_cmds.find(name);
     if (found == m_cmds.end()) {
         CommandLog().Log(kLogInfo, "Adding definition for canned cmd %s", name.c_str());

@@ -366,8 +366,8 @@ void CHartCmdXmlLoader::LoadIncludes(const pugi::xml_node& section) {
 
 void CHartCmdXmlLoader::LoadVariables(const pugi::xml_node& section) {
     DefinitionLog().Log(kLogInfo3, "Begin Processing Variables");
+    CXmlHartVariable reader;
     for (const pugi::xml_node& child : section.children("Variable")) {
-        CXmlHartVariable reader;
         std::unique_ptr<CKvHartVariable> variable = reader.LoadVariable(child);
         GuardedAdd(10108, [&] { m_varMap->AddVariable(std::move(variable), c_dupVarNameExcept); });
     }

@@ -11,7 +11,8 @@ CXmlHart::~CXmlHart() = default;
 const std::string& CXmlHart::ReadName() {
     // While the name itself is read the message names no element yet.
     m_name.clear();
-    m_name = GetAttribute("Name", true);
+    const char* value = FindAttribute("Name", true);
+    m_name.assign(value != nullptr ? value : "");
     return m_name;
 }
 
@@ -50,11 +51,28 @@ const char* CXmlHart::FindAttribute(std::string_view name, bool required) const 
         }
     }
     if (required) {
-        const std::string text(name);
-        kv::hartcmds::RaiseXmlError(10104, "Could not find %s attribute, for %s", text.c_str(),
-                                    m_name.c_str());
+        MissingAttribute(name);
     }
     return nullptr;
+}
+
+const char* CXmlHart::FindAttributeOf(const pugi::xml_node& node, std::string_view name,
+                                      bool required) const {
+    for (pugi::xml_attribute it = node.first_attribute(); it; it = it.next_attribute()) {
+        if (name == it.name()) {
+            return it.value();
+        }
+    }
+    if (required) {
+        MissingAttribute(name);
+    }
+    return nullptr;
+}
+
+void CXmlHart::MissingAttribute(std::string_view name) const {
+    const std::string text(name);
+    kv::hartcmds::RaiseXmlError(10104, "Could not find %s attribute, for %s", text.c_str(),
+                                m_name.c_str());
 }
 
 std::string CXmlHart::GetAttribute(std::string_view name, bool required) const {
@@ -119,9 +137,24 @@ std::int32_t CXmlHart::ToInt(std::string_view text) {
 }
 
 std::string CXmlHart::ElementText(const pugi::xml_node& node) {
+    const auto isText = [](const pugi::xml_node& child) {
+        return child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata;
+    };
+    // Nearly every element holds one run of text: it is trimmed where it lies and copied once.
+    const pugi::xml_node only = node.first_child();
+    if (!only || (isText(only) && !only.next_sibling())) {
+        std::string_view text = only ? only.value() : "";
+        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())) != 0) {
+            text.remove_prefix(1);
+        }
+        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())) != 0) {
+            text.remove_suffix(1);
+        }
+        return std::string(text);
+    }
     std::string text;
     for (const pugi::xml_node& child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+        if (isText(child)) {
             text += child.value();
         }
     }

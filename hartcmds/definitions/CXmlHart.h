@@ -60,6 +60,18 @@ protected:
         m_cache.clear();
     }
     const pugi::xml_node& Node() const { return m_node; }
+    // The attribute's text in the document, null when absent (after the error when required):
+    // most reads want a number, a test or a copy into storage they already have.
+    const char* FindAttribute(std::string_view name, bool required) const;
+    // As FindAttribute, on another element than the one whose attributes are read, without
+    // collecting that element's attributes (for an element that is asked for one).
+    const char* FindAttributeOf(const pugi::xml_node& node, std::string_view name,
+                                bool required) const;
+    // The attribute's text into target, reusing its storage; "" when absent.
+    void ReadAttributeInto(std::string& target, std::string_view name) const {
+        const char* value = FindAttribute(name, false);
+        target.assign(value != nullptr ? value : "");
+    }
 
 private:
     // A reader asks for a dozen or more attributes of an element that has a few: the names and
@@ -75,9 +87,8 @@ private:
         return m_cache;
     }
     void CacheAttributes() const;
-    // The attribute's text in the document, null when absent (after the error when required):
-    // most reads want a number or a test, not a copy.
-    const char* FindAttribute(std::string_view name, bool required) const;
+    // Raises CKvXmlException 10104 for the required attribute that is absent.
+    [[noreturn]] void MissingAttribute(std::string_view name) const;
 
     pugi::xml_node m_node;
     pugi::xml_node m_attributes;

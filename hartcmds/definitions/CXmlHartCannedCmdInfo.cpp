@@ -58,10 +58,8 @@ void CXmlHartCannedCmdInfo::LoadPairs(const pugi::xml_node& list, std::vector<st
             kv::hartcmds::RaiseXmlError(10106, "Missing value for %s in cmd %d: %s", "Param",
                                         m_cmdNum, GetName().c_str());
         }
-        SetAttributeNode(param);
-        std::string value = GetAttribute("Value", valueRequired);
-        SetAttributeNode(Node());
+        const char* value = FindAttributeOf(param, "Value", valueRequired);
         names.push_back(std::move(name));
-        values.push_back(std::move(value));
+        values.emplace_back(value != nullptr ? value : "");
     }
 }

@@ -1,6 +1,7 @@
 #include "definitions/CXmlHartCmdInfo.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "definitions/DefinitionErrors.h"
 #include "kv/hartcmds/commands/CHartCmdInfo.h"
@@ -92,11 +93,11 @@ void CXmlHartCmdInfo::LoadParams(const pugi::xml_node& list, std::vector<std::st
         if (child.type() != pugi::node_element) {
             continue;
         }
-        const std::string childName = child.name();
+        const std::string_view childName = child.name();
         std::string text = ElementText(child);
         if (text.empty()) {
-            kv::hartcmds::RaiseXmlError(10106, "Missing value for %s in cmd %d: %s",
-                                        childName.c_str(), m_cmdNum, GetName().c_str());
+            kv::hartcmds::RaiseXmlError(10106, "Missing value for %s in cmd %d: %s", child.name(),
+                                        m_cmdNum, GetName().c_str());
         }
         if (childName == "Param") {
             names.push_back(std::move(text));

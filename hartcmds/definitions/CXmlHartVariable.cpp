@@ -15,17 +15,17 @@ CXmlHartVariable::CXmlHartVariable() = default;
 CXmlHartVariable::~CXmlHartVariable() = default;
 
 void CXmlHartVariable::ReadTexts() {
-    m_printf = GetAttribute("Printf", false);
-    m_default = GetAttribute("Default", false);
-    m_displayName = GetAttribute("DisplayName", false);
+    ReadAttributeInto(m_printf, "Printf");
+    ReadAttributeInto(m_default, "Default");
+    ReadAttributeInto(m_displayName, "DisplayName");
 }
 
 std::int32_t CXmlHartVariable::ReadDataType() {
-    const std::string token = GetAttribute("DataType", true);
-    const std::int32_t type = CKvHartVariable::GetHartTypeFromStr(token.c_str());
+    const char* token = FindAttribute("DataType", true);
+    const std::int32_t type = CKvHartVariable::GetHartTypeFromStr(token);
     if (type < 0) {
-        kv::hartcmds::RaiseXmlError(10105, "Invalid DataType, %s for variable named %s",
-                                    token.c_str(), GetName().c_str());
+        kv::hartcmds::RaiseXmlError(10105, "Invalid DataType, %s for variable named %s", token,
+                                    GetName().c_str());
     }
     return type;
 }
@@ -41,6 +41,8 @@ std::int32_t CXmlHartVariable::MinCount(std::string_view name,
 }
 
 std::unique_ptr<CKvHartVariable> CXmlHartVariable::LoadVariable(const pugi::xml_node& node) {
+    // One reader serves a whole section: nothing of the previous variable carries over.
+    m_checker.reset();
     SetNode(node);
     ReadName();
     ReadTexts();
@@ -48,8 +50,8 @@ std::unique_ptr<CKvHartVariable> CXmlHartVariable::LoadVariable(const pugi::xml_
     const std::int32_t rangeCheck = GetIntAttribute("EnRangeCheck", false, rangeCheckGiven);
     bool given = false;
     m_maxSize = GetCountAttributeOr("MaxSize", 1, false, given);
-    m_description = GetAttribute("Description", false);
-    m_units = GetAttribute("Units", false);
+    ReadAttributeInto(m_description, "Description");
+    ReadAttributeInto(m_units, "Units");
     bool littleEndianGiven = false;
     const std::int32_t littleEndian = GetIntAttribute("LittleEndian", false, littleEndianGiven);
     bool noCompressGiven = false;

@@ -28,6 +28,7 @@ public:
     CXmlHartVariable(const CXmlHartVariable&) = delete;
     CXmlHartVariable& operator=(const CXmlHartVariable&) = delete;
 
+    // A reader may load one variable after another (its buffers are reused).
     std::unique_ptr<CKvHartVariable> LoadVariable(const pugi::xml_node& node);
 
     // The entries of an "EnumValues" element, in attribute order.

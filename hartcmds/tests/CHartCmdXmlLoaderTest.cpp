@@ -402,6 +402,61 @@ TEST(CHartCmdXmlLoaderTest, VariableTextsSwitchesAndDefault) {
     EXPECT_EQ(Var(map, "Empty")->MaxCount(), 0);
 }
 
+// One reader loads a whole section: a variable with every attribute and a checker, then bare
+// ones, which must come out as if read alone.
+TEST(CHartCmdXmlLoaderTest, NothingOfAVariableCarriesOverToTheNext) {
+    DefinitionFiles files;
+    const std::string path = files.Write("dev.xml", DefinitionFiles::Hart(R"(<Variables>
+        <Variable Name="Full" DataType="H_UINT" Default="513" DisplayName="Full value"
+                  Description="Every attribute" Units="mA" Printf="%04u" LittleEndian="1"
+                  BitNum="3" NumBits="2" EnRangeCheck="0" MaxSize="1">
+          <Range Model="Standard" MinValue="0" MaxValue="100"/></Variable>
+        <Variable Name="Bare" DataType="H_UINT"/>
+        <Variable Name="Text" DataType="H_ASCII,8" NoCompressAscii="1"><Range Model="Ascii"/></Variable>
+        <Variable Name="BareText" DataType="H_ASCII,8"/></Variables>)"));
+    CHartCmdMap map;
+    Load(map, path);
+    CKvHartVariable* full = Var(map, "Full");
+    ASSERT_NE(full, nullptr);
+    EXPECT_NE(full->GetRangeChecker(), nullptr);
+    EXPECT_FALSE(full->IsRangeCheckEnabled());
+    EXPECT_EQ(full->GetAsStringFormat(), "%04u");
+    CKvHartVariable* bare = Var(map, "Bare");
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->GetRangeChecker(), nullptr);
+    EXPECT_EQ(bare->AsString(nullptr), "");
+    EXPECT_STREQ(bare->GetDisplayName(), "Bare");
+    EXPECT_STREQ(bare->GetDescription(), "");
+    EXPECT_STREQ(bare->GetUnitsStrDoc(), "");
+    EXPECT_NE(bare->GetAsStringFormat(), "%04u");
+    EXPECT_FALSE(bare->IsLittleEndian());
+    EXPECT_EQ(bare->GetBitNumber(), 0u);
+    EXPECT_EQ(bare->GetNumberOfBits(), 0u);
+    EXPECT_FALSE(bare->IsInitialized());
+    EXPECT_TRUE(Var(map, "Text")->IsNotCompressAscii());
+    EXPECT_FALSE(Var(map, "BareText")->IsNotCompressAscii());
+    EXPECT_EQ(Var(map, "BareText")->GetRangeChecker(), nullptr);
+}
+
+// A parameter's text is the element's text without surrounding white space, whether it comes
+// as one run, as CDATA or in pieces.
+TEST(CHartCmdXmlLoaderTest, ParameterTextsAreTrimmedWhateverTheirPieces) {
+    DefinitionFiles files;
+    const std::string path = files.Write("dev.xml", DefinitionFiles::Hart(R"(<Variables>
+        <Variable Name="PV" DataType="H_FLOAT"/><Variable Name="SV" DataType="H_FLOAT"/>
+        <Variable Name="TV" DataType="H_FLOAT"/><Variable Name="QV" DataType="H_FLOAT"/></Variables>
+        <Commands><Command Name="Read" CmdNum="9" CmdFlags="HC_READ_COMMAND" AllowedModes="HC_ALLOWED_MODE_ALL"><ResponseParams>
+          <Param>  PV </Param><Param><![CDATA[ SV]]></Param><Param>T<!-- a note -->V </Param>
+          <Param>
+            QV
+          </Param></ResponseParams></Command></Commands>)"));
+    CHartCmdMap map;
+    Load(map, path);
+    Names names;
+    map.GetRspVariableNamesFor(9, names);
+    EXPECT_EQ(names, (Names{"PV", "SV", "TV", "QV"}));
+}
+
 TEST(CHartCmdXmlLoaderTest, VariableRequiresAKnownDataType) {
     struct Case {
         const char* element;

@@ -14,28 +14,39 @@
 // IdleServerWakeUps: an open server with nothing to do; wake-ups per second of the threads the
 // server started (their voluntary context switches), for the multiplexer (arg 1) and the direct
 // (arg 0) variant of the master timer.
-// HartIpServerVsPlainClient: command 0 over HART-IP to the simulator on loopback, alternately
-// through the server and through a plain client on the caller's thread; both rates and their
-// ratio.
+// HartIpServerVsPlainClient: command 0 over HART-IP to a device on loopback that answers at
+// once (next to nothing per exchange; arg 0: on a thread of its own, 1: in a process of its
+// own), alternately through the server and through a plain client on the caller's thread;
+// both rates and their ratio.
 
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "kv/hartio/KvHartIO.h"
-#include "kv/hartsim/HartIpServer.h"
+#include "kv/hartsim/HartIpResponder.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SerialSimulator.h"
 #include "server/CKVHartIO.h"
@@ -209,13 +220,130 @@ void IdleServerWakeUps(benchmark::State& state) {
 }
 BENCHMARK(IdleServerWakeUps)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A HART-IP device on loopback, a server in HART-IP mode at device level 0 and a plain client,
-// each with its own session.
+// A HART-IP device on loopback that models a real device's cost of zero: the simulator's
+// responder answers the session messages and the first HART PDU of each kind, and a PDU it has
+// answered before gets the same answer again at once, with the request's sequence number. It
+// serves on a thread of its own or in a process of its own, as a device on the network would, so
+// that both paths of the benchmark pay only for their own work and the loopback.
+class InstantHartIpDevice {
+public:
+    explicit InstantHartIpDevice(bool ownProcess) : m_responder(m_line) {
+        m_line.AddDevice(WarmDevice());
+        m_socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            throw std::runtime_error("no socket for the HART-IP device");
+        }
+        m_address = address;
+        if (!ownProcess) {
+            m_thread = std::thread([this] { Serve(); });
+            return;
+        }
+        m_child = ::fork();
+        if (m_child == 0) {
+            Serve();
+            ::_exit(0);
+        }
+        if (m_child < 0) {
+            throw std::runtime_error("no process for the HART-IP device");
+        }
+    }
+    ~InstantHartIpDevice() {
+        m_stop = true;
+        // An empty datagram ends the wait of the serving thread.
+        const int waker = ::socket(AF_INET, SOCK_DGRAM, 0);
+        (void)::sendto(waker, nullptr, 0, 0, reinterpret_cast<const sockaddr*>(&m_address),
+                       sizeof m_address);
+        ::close(waker);
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+        if (m_child > 0) {
+            (void)::waitpid(m_child, nullptr, 0);
+        }
+        ::close(m_socket);
+    }
+    InstantHartIpDevice(const InstantHartIpDevice&) = delete;
+    InstantHartIpDevice& operator=(const InstantHartIpDevice&) = delete;
+
+    std::uint16_t Port() const { return ntohs(m_address.sin_port); }
+
+private:
+    static constexpr std::size_t kHeader = kv::hartsim::kHartIpHeaderSize;
+    static constexpr std::size_t kSequence = 4;  // the header's 16-bit sequence number
+
+    void Serve() {
+        std::array<std::uint8_t, kv::hartsim::kMaxHartIpMessage> buffer{};
+        while (!m_stop) {
+            sockaddr_in from{};
+            socklen_t fromLength = sizeof from;
+            const ssize_t got = ::recvfrom(m_socket, buffer.data(), buffer.size(), 0,
+                                           reinterpret_cast<sockaddr*>(&from), &fromLength);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0 || m_stop) {
+                return;
+            }
+            const std::span<const std::uint8_t> datagram(buffer.data(),
+                                                         static_cast<std::size_t>(got));
+            const bool pdu = datagram.size() > kHeader &&
+                             datagram[2] == static_cast<std::uint8_t>(
+                                                kv::hartsim::HartIpMessageId::HartPdu);
+            const std::vector<std::uint8_t>* answer = pdu ? Known(datagram) : nullptr;
+            std::optional<std::vector<std::uint8_t>> fresh;
+            if (answer == nullptr) {
+                fresh = m_responder.OnDatagram(
+                    kv::hartsim::HartIpClient{ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)},
+                    datagram);
+                if (!fresh) {
+                    continue;
+                }
+                if (pdu) {
+                    m_known.emplace_back(std::vector<std::uint8_t>(datagram.begin() + kHeader,
+                                                                   datagram.end()),
+                                         *fresh);
+                }
+                answer = &*fresh;
+            }
+            m_reply.assign(answer->begin(), answer->end());
+            m_reply[kSequence] = datagram[kSequence];
+            m_reply[kSequence + 1] = datagram[kSequence + 1];
+            (void)::sendto(m_socket, m_reply.data(), m_reply.size(), 0,
+                           reinterpret_cast<const sockaddr*>(&from), fromLength);
+        }
+    }
+    // The answer given before to a PDU with the same body, or null.
+    const std::vector<std::uint8_t>* Known(std::span<const std::uint8_t> datagram) const {
+        const auto body = datagram.subspan(kHeader);
+        for (const auto& [request, answer] : m_known) {
+            if (std::equal(request.begin(), request.end(), body.begin(), body.end())) {
+                return &answer;
+            }
+        }
+        return nullptr;
+    }
+
+    kv::hartsim::LineSimulator m_line{kv::hartsim::LineOptions{0, 1}};
+    kv::hartsim::HartIpResponder m_responder;
+    std::vector<std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>>> m_known;
+    std::vector<std::uint8_t> m_reply;
+    int m_socket = -1;
+    sockaddr_in m_address{};
+    std::atomic<bool> m_stop{false};
+    pid_t m_child = -1;
+    std::thread m_thread;  // last: started once the rest is set up
+};
+
+// The device, a server in HART-IP mode at device level 0 and a plain client, each with its own
+// session.
 class HartIpRig {
 public:
-    HartIpRig() : m_hartIp(m_line, kv::hartsim::HartIpServerOptions{0, {}, {}}) {
-        m_line.AddDevice(WarmDevice());
-        m_hartIp.Start();
+    explicit HartIpRig(bool deviceProcess) : m_hartIp(deviceProcess) {
         m_server = MakeBenchServer();
         if (m_server->SetHartIPMode(kLoopback, m_hartIp.Port()) != S_OK ||
             m_server->SetWHCommand(0) != S_OK) {
@@ -228,7 +356,6 @@ public:
     ~HartIpRig() {
         m_server.Reset();
         (void)m_client.Close();
-        m_hartIp.Stop();
     }
     HartIpRig(const HartIpRig&) = delete;
     HartIpRig& operator=(const HartIpRig&) = delete;
@@ -247,8 +374,7 @@ public:
     }
 
 private:
-    kv::hartsim::LineSimulator m_line{kv::hartsim::LineOptions{0, 1}};
-    kv::hartsim::HartIpServer m_hartIp;
+    InstantHartIpDevice m_hartIp;
     KvComPtr<CKVHartIO> m_server;
     CHartIpClient m_client;
     std::vector<std::uint8_t> m_reply;
@@ -256,7 +382,7 @@ private:
 
 // Alternating batches, so that both paths see the same machine load.
 void HartIpServerVsPlainClient(benchmark::State& state) {
-    HartIpRig rig;
+    HartIpRig rig(state.range(0) != 0);
     constexpr int kBatch = 100;
     using Seconds = std::chrono::duration<double>;
     Seconds server{0};
@@ -288,7 +414,12 @@ void HartIpServerVsPlainClient(benchmark::State& state) {
         state.counters["server_over_plain"] = plain.count() / server.count();
     }
 }
-BENCHMARK(HartIpServerVsPlainClient)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(HartIpServerVsPlainClient)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 }  // namespace
 
