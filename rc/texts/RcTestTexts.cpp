@@ -76,6 +76,7 @@ extern "C" const char sCF3_15[] = "test: switch %d value";
 extern "C" const char sCL1_5[] = "test: span";
 extern "C" const char sCL1_6[] = "test: low signal";
 extern "C" const char sCL1_7[] = "test: high signal";
+extern "C" const char sCL1_8[] = "test: open stop range";
 extern "C" const char sCL1_1[] = "test: CLOSED";
 extern "C" const char sCL1_2[] = "test: OPEN";
 
@@ -111,3 +112,9 @@ extern "C" const char sCL5_35[] = "test: Report";
 
 // A console reply format with a conversion other than %s, which the console's fill keeps as text.
 extern "C" const char sConsoleFillTest[] = "Position = %s %s\r\nBand = %d %%\r\n";
+
+// The standard reads' reply texts of the table-driven consoles.
+extern "C" const char sHC6[] = "msg %s;";
+extern "C" const char sHC10[] = "tag %s|%s|%s;";
+extern "C" const char sHC11[] = "assembly %u;";
+extern "C" const char sHC500[] = "nobody;";

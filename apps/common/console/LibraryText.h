@@ -40,4 +40,9 @@ private:
 
 std::string FillLibraryText(std::string_view format, std::initializer_list<TextArg> args);
 
+// The text symbol of a flag: `whenSet` when it is set, else `whenClear`.
+constexpr const char* Either(bool set, const char* whenSet, const char* whenClear) {
+    return set ? whenSet : whenClear;
+}
+
 }  // namespace kv::appkit

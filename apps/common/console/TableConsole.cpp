@@ -7,6 +7,7 @@
 #include "console/LibraryText.h"
 #include "dialogs/CInputTagDataDlg.h"
 #include "dialogs/CInputValueDlg.h"
+#include "helpers/HartDate.h"
 #include "helpers/PaddedText.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Notifier.h"
@@ -31,7 +32,11 @@ std::string ProgramString(const char* symbol) {
     return std::string(kv::rc::ProgramText(symbol));
 }
 
+constexpr int kCmdReadIdentity = 0;
 constexpr int kCmdReadIdByTag = 11;
+constexpr int kCmdReadMessage = 12;
+constexpr int kCmdReadTagData = 13;
+constexpr int kCmdReadAssembly = 16;
 constexpr int kWriteAccessLevel = 2;
 constexpr std::int32_t kAssemblyMax = 16777215;  // 24 bits
 constexpr std::size_t kTagChars = 8;
@@ -199,6 +204,48 @@ std::string ConsoleIdentityText(
 
 bool TagSearchAnswered(const CmdCtrlBlock& block) {
     return block.m_Status == kSearchAnswered && ((block.m_RspWord >> 8) & 0xFF) == 0;
+}
+
+// The lines in the order every table-driven positioner console lists them.
+std::vector<std::string> StandardConsoleLines(std::initializer_list<const char*> own) {
+    std::vector<std::string> lines = {
+        "000 Read Identifier",
+        "001 Read Primary Variable",
+        "002 Read Current",
+        "003 Read All Variables",
+        "011 Read ID from Tag",
+        "012 Read Message",
+        "013 Read Tag & Descriptor",
+        "016 Read Assembly Number",
+        "017 Write Message",
+        "018 Write Tag & Descriptor",
+        "019 Write Final Assembly",
+        "038 Reset Configuration Changed Flag",
+    };
+    lines.insert(lines.end(), own.begin(), own.end());
+    return lines;
+}
+
+std::optional<std::string> StandardReplyText(const CmdCtrlBlock& block,
+                                             const ConsoleBoundReader& bound) {
+    switch (block.m_Cmd) {
+        case kCmdReadIdentity:
+            return bound.identity();
+        case kCmdReadIdByTag:
+            return TagSearchAnswered(block) ? bound.identity() : ProgramString("sHC500");
+        case kCmdReadMessage:
+            return FillLibraryText(kv::rc::ProgramText("sHC6"), {bound.text("Message")});
+        case kCmdReadTagData: {
+            const std::uint8_t* date = bound.bytes("Date");
+            return FillLibraryText(kv::rc::ProgramText("sHC10"),
+                                   {bound.text("Tag"), bound.text("Descriptor"),
+                                    kv::devframework::FormatHartDate(date[0], date[1], date[2])});
+        }
+        case kCmdReadAssembly:
+            return FillLibraryText(kv::rc::ProgramText("sHC11"), {bound.assembly()});
+        default:
+            return std::nullopt;
+    }
 }
 
 std::optional<std::string> RunTableConsoleLine(std::string_view line,

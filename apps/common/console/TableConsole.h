@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/HartConsole.h"
 
@@ -95,6 +97,24 @@ std::string ConsoleIdentityText(
 
 // Read ID by Tag found a device: answered with response code 0.
 bool TagSearchAnswered(const CmdCtrlBlock& block);
+
+// The list lines of the requests every table-driven positioner console starts with (0 to 3,
+// 11 to 13, 16 to 19, 38, then a separator's place is the program's), followed by `own`.
+std::vector<std::string> StandardConsoleLines(std::initializer_list<const char*> own);
+
+// The reply texts every table-driven console gives alike from the bound values: the identity
+// (0, and 11 when a device answered, else "sHC500"); Read Message (12) "sHC6"; Read Tag,
+// Descriptor and Date (13) "sHC10"; Read Assembly Number (16) "sHC11". Nothing for another
+// command.
+struct ConsoleBoundReader {
+    std::function<std::string()> identity;
+    std::function<std::uint32_t()> assembly;
+    // The bound text `name` up to its first zero.
+    std::function<std::string(const char* name)> text;
+    std::function<std::uint8_t*(std::string_view name)> bytes;
+};
+std::optional<std::string> StandardReplyText(const CmdCtrlBlock& block,
+                                             const ConsoleBoundReader& bound);
 
 // "Send Cmd" on a line: the output's new text, or nothing when it stays as it is (a separator,
 // a stopped request). A line's number from 1000 on is the program's own (the block's command

@@ -6,7 +6,6 @@
 
 #include "console/LibraryText.h"
 #include "hart/TableCommand.h"
-#include "helpers/HartDate.h"
 #include "helpers/UnitsCode.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/rc/ProgramTexts.h"
@@ -17,6 +16,7 @@ namespace kv::glmx {
 
 namespace glmx_console {
 
+using kv::appkit::Either;
 using kv::appkit::TextArg;
 
 constexpr int kSend = kv::appkit::kConsoleSend;
@@ -102,10 +102,6 @@ long long Signed32(const char* name) {
     return Bound<std::int32_t>(name);
 }
 
-long long Unsigned32(const char* name) {
-    return Bound<std::uint32_t>(name);
-}
-
 std::string Unit(const char* name) {
     return kv::devframework::FormatUnitsCode(*BoundBytes(name));
 }
@@ -121,10 +117,6 @@ std::string Text(const char* name) {
 
 bool Bit(const char* name, int bit) {
     return (Byte(name) >> bit & 1) != 0;
-}
-
-const char* Either(bool set, const char* whenSet, const char* whenClear) {
-    return set ? whenSet : whenClear;
 }
 
 double CountsPerSecond() {
@@ -318,34 +310,28 @@ std::string FormatTransmitterData() {
 }
 
 std::string FormatConsoleResponse(const CmdCtrlBlock& block) {
+    // The transmitter's identity, message, tag data and assembly number as every console reads
+    // them.
+    if (std::optional<std::string> text = kv::appkit::StandardReplyText(
+            block, {IdentityText, [] { return Bound<std::uint32_t>("AssyNumber"); }, Text,
+                    [](std::string_view name) { return BoundBytes(name); }})) {
+        return *std::move(text);
+    }
     const GlmxDerivedValues& d = Glmx().derived;
     const std::string levelUnit = Unit("LevUnits");
     switch (block.m_Cmd) {
-        case kCmdIdentity:
-            return IdentityText();
-        case kCmdReadIdByTag:
-            return kv::appkit::TagSearchAnswered(block) ? IdentityText() : Rc("sHC500");
         case 1:
             return Fill("sLEVDEV110", {Real("Level"), levelUnit});
         case 2:
             return Fill("sHC3", {Real("Sig"), Real("SigPercent")});
         case 3:
             return VariablesText();
-        case 12:
-            return Fill("sHC6", {Text("Message")});
-        case 13: {
-            const std::uint8_t* date = BoundBytes("Date");
-            return Fill("sHC10", {Text("Tag"), Text("Descriptor"),
-                                  kv::devframework::FormatHartDate(date[0], date[1], date[2])});
-        }
         case 14:
             return Fill("sLEVDEV3", {Signed32("SensorNumber"), Unit("SensorUnits"),
                                      Real("SensorULim"), Real("SensorLLim"), Real("SensorSpan")});
         case 15:
             return Fill("sLEVDEV4", {Real("UpperLevel"), levelUnit, Real("Lowerlevel"), levelUnit,
                                      Real("Damping")});
-        case 16:
-            return Fill("sHC11", {Unsigned32("AssyNumber")});
         case 132:
             return Fill("sLEVDEV5",
                         {Real("AlarmSignal"), Real("LowerAlarm"), levelUnit, Real("UpperAlarm"),

@@ -11,6 +11,7 @@
 #include "helpers/UnitsCode.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "positioner/CalibratePageSteps.h"
 #include "positioner/ResetToFactory.h"
 #include "report/SwitchScope.h"
 #include "sheet/Jvp1Sheet.h"
@@ -143,16 +144,13 @@ Jvp1CalibrateCommands::Jvp1CalibrateCommands(Jvp1CalibrateModel& model,
 
 bool Jvp1CalibrateCommands::OnCommand(int id) {
     using C = Jvp1CalibrateCommands;
-    static constexpr std::pair<int, void (C::*)()> kHandlers[] = {
+    static constexpr kv::appkit::CalibrateHandler<C> kHandlers[] = {
         {kCalRunFindStops, &C::OnRunFindStops}, {kCalManualFindStops, &C::OnManualFindStops},
         {kCalRunAutoTune, &C::OnRunAutoTune},   {kCalFullOpen, &C::OnFullOpen},
         {kCalFullClosed, &C::OnFullClosed},     {kCalResetToFactory, &C::OnResetToFactory},
     };
-    for (const auto& [command, handler] : kHandlers) {
-        if (command == id) {
-            (this->*handler)();
-            return true;
-        }
+    if (kv::appkit::RunCalibrateHandler<C>(*this, id, kHandlers)) {
+        return true;
     }
     if (id == kCalManualMode) {
         m_model.OnManualMode();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "check/Jvp1InfoTexts.h"
+#include "positioner/CalibratePageSteps.h"
 #include "positioner/PositionerMonitor.h"
 #include "sheet/Jvp1PageHooks.h"
 
@@ -132,17 +133,17 @@ struct Jvp1CalibrateLinks {
     std::function<void()> manualMode;
 };
 
-class Jvp1CalibrateModel final : public EditPageHooks {
+class Jvp1CalibrateModel final : public EditPageHooks, public kv::appkit::CalibratePageSteps {
 public:
     Jvp1CalibrateModel(Jvp1CalibrateView& view, Jvp1CalibrateLinks links = {});
 
     // `startAborted`: the program's start was given up; the page stays empty.
     void OnInitDialog(bool startAborted);
-    void OnSetActive();
+    void OnSetActive() override;
     // False (the page stays) when its entries do not validate.
-    bool OnKillActive();
-    void OnTimer(int id);
-    void OnDestroy();
+    bool OnKillActive() override;
+    void OnTimer(int id) override;
+    void OnDestroy() override;
     void OnManualMode();
     // Timer 3 again after a procedure (the runner's dialog) returned.
     void RestartTimer();

@@ -1,6 +1,5 @@
 #include "calibrate/Jvp1CalibratePage.h"
 
-#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -16,8 +15,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "dialogs/CPromptDlg.h"
-#include "dialogs/CSensorCalDlg.h"
 #include "positioner/MonitorPageParts.h"
 #include "startup/Jvp1Globals.h"
 #include "ui/ExceptionBoundary.h"
@@ -52,18 +49,6 @@ constexpr FieldName kFieldNames[kCalFieldCount] = {
     {"highRemoteSP", "High Remote SP"},
 };
 
-QPushButton* Button(const char* text, const char* name) {
-    auto* button = new QPushButton(QString::fromUtf8(text));
-    button->setObjectName(QString::fromUtf8(name));
-    return button;
-}
-
-QLabel* NamedLabel(const char* name) {
-    auto* label = new QLabel();
-    label->setObjectName(QString::fromUtf8(name));
-    return label;
-}
-
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -77,22 +62,24 @@ QString LabelOf(Jvp1CalField field) {
 namespace cp = jvp1_calibrate_page;
 
 Jvp1CalibratePage::Jvp1CalibratePage(Jvp1CalibratePageLinks links, QWidget* parent)
-    : kv::ui::PropertyPage(QStringLiteral("Calibrate"), parent),
+    : kv::appkit::CalibratePageFrame(kv::appkit::ContextMenuPlace::EndingAtClick, parent),
       m_links(std::move(links)),
       m_model(std::make_unique<Jvp1CalibrateModel>(*this, m_links.model)),
-      m_lowLabel(cp::NamedLabel("lowSignalEnd")),
-      m_highLabel(cp::NamedLabel("highSignalEnd")),
+      m_lowLabel(kv::appkit::NamedLabel("lowSignalEnd")),
+      m_highLabel(kv::appkit::NamedLabel("highSignalEnd")),
       m_signal(kv::appkit::MonitorReadOut("primaryInputSignal")),
       m_secondSignal(kv::appkit::MonitorReadOut("secondInputSignal")),
       m_secondSignalLabel(new QLabel(QStringLiteral("2nd Input Signal"))),
       m_secondSignalUnit(new QLabel(QStringLiteral("mA"))),
       m_pressure(kv::appkit::MonitorReadOut("pressure")),
-      m_apply(cp::Button("Apply", "applyButton")),
-      m_calibSignal(cp::Button("Calib Signal", "calibSignalButton")),
-      m_calibSecondSignal(cp::Button("Calib 2nd Signal", "calibSecondSignalButton")),
-      m_calibPressure(cp::Button("Calib Pressure", "calibPressureButton")) {
+      m_apply(kv::appkit::NamedButton("Apply", "applyButton")),
+      m_calibSignal(kv::appkit::NamedButton("Calib Signal", "calibSignalButton")),
+      m_calibSecondSignal(kv::appkit::NamedButton("Calib 2nd Signal", "calibSecondSignalButton")),
+      m_calibPressure(kv::appkit::NamedButton("Calib Pressure", "calibPressureButton")) {
     setObjectName(QStringLiteral("calibratePage"));
     m_commands = std::make_unique<Jvp1CalibrateCommands>(*m_model, Dialogs());
+    SetHooks({m_model.get(), [this] { m_model->OnInitDialog(Jvp1().startAborted); },
+              [this](QMenu& menu) { BuildToolsMenu(menu); }});
     for (std::size_t n = 0; n < m_fields.size(); ++n) {
         auto* edit = new QLineEdit();
         edit->setObjectName(QString::fromUtf8(cp::kFieldNames[n].name));
@@ -107,7 +94,7 @@ Jvp1CalibratePage::Jvp1CalibratePage(Jvp1CalibratePageLinks links, QWidget* pare
     for (std::size_t n = 0; n < m_identity.size(); ++n) {
         m_identity[n] = kv::appkit::MonitorReadOut(kIdentityNames[n]);
     }
-    m_units = {cp::NamedLabel("pressureRangeUnit"), cp::NamedLabel("pressureUnit")};
+    m_units = {kv::appkit::NamedLabel("pressureRangeUnit"), kv::appkit::NamedLabel("pressureUnit")};
     const std::pair<QPushButton*, void (Jvp1CalibrateCommands::*)()> buttons[] = {
         {m_apply, &Jvp1CalibrateCommands::OnApply},
         {m_calibSignal, &Jvp1CalibrateCommands::OnCalibSignal},
@@ -162,13 +149,7 @@ QWidget* Jvp1CalibratePage::SignalBox() {
         {m_secondSignalLabel, m_secondSignal, m_secondSignalUnit, m_calibSecondSignal},
         {label(QStringLiteral("Pressure")), m_pressure, m_units[1], m_calibPressure},
     }};
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        for (std::size_t column = 0; column < rows[row].size(); ++column) {
-            if (rows[row][column] != nullptr) {
-                grid->addWidget(rows[row][column], static_cast<int>(row), static_cast<int>(column));
-            }
-        }
-    }
+    kv::appkit::FillGrid(grid, rows);
     grid->setColumnStretch(1, 1);
     return box;
 }
@@ -181,12 +162,7 @@ QWidget* Jvp1CalibratePage::TuningBox() {
          {F::P, F::I, F::D, F::Padj, F::DeadZone, F::Beta, F::PosComp, F::Damping}) {
         form->addRow(cp::LabelOf(field), Edit(field));
     }
-    auto* apply = new QHBoxLayout();
-    apply->addStretch(1);
-    apply->addWidget(m_apply);
-    auto* layout = new QVBoxLayout(box);
-    layout->addLayout(form);
-    layout->addLayout(apply);
+    kv::appkit::SetFormWithButton(box, form, m_apply);
     return box;
 }
 
@@ -206,44 +182,16 @@ Jvp1CalibrateDialogs Jvp1CalibratePage::Dialogs() {
     Jvp1CalibrateDialogs d;
     // The prompts have no parent window, as the procedure's own.
     d.prompt = [](const std::string& message) {
-        CPromptDlg dialog(nullptr);
-        dialog.m_Caption = kManualFindStopsCaption;
-        dialog.m_Message = message;
-        return dialog.DoModal() == IDOK;
+        return kv::appkit::AskManualFindStops(nullptr, message);
     };
+    // The dialog shows no units.
     d.sensorEntry = [this](const std::string& label) -> std::optional<Jvp1SensorEntry> {
-        kv::appkit::CSensorCalDlg dialog(this);
-        dialog.Model().prompt = label;
-        if (dialog.DoModal() != IDOK) {
-            return std::nullopt;
-        }
-        return Jvp1SensorEntry{dialog.Model().Value(),
-                               dialog.Model().GetResult() == kv::appkit::SensorCalModel::kHigh};
+        const std::optional<kv::appkit::SensorPoint> point =
+            kv::appkit::AskSensorPoint(this, label, std::string());
+        return point ? std::optional(Jvp1SensorEntry{point->value, point->high}) : std::nullopt;
     };
-    d.waitCursor = [this](bool on) { m_waitCursor.Set(on); };
+    d.waitCursor = WaitCursor();
     return d;
-}
-
-void Jvp1CalibratePage::OnInitDialog() {
-    kv::ui::RunGuarded(cp::kWhere, [this] { m_model->OnInitDialog(Jvp1().startAborted); });
-}
-
-void Jvp1CalibratePage::OnSetActive() {
-    kv::ui::RunGuarded(cp::kWhere, [this] { m_model->OnSetActive(); });
-}
-
-bool Jvp1CalibratePage::OnKillActive() {
-    bool leave = true;
-    kv::ui::RunGuarded(cp::kWhere, [&] { leave = m_model->OnKillActive(); });
-    return leave;
-}
-
-void Jvp1CalibratePage::OnTimer(int id) {
-    kv::ui::RunGuarded(cp::kWhere, [this, id] { m_model->OnTimer(id); });
-}
-
-void Jvp1CalibratePage::OnDestroy() {
-    m_model->OnDestroy();
 }
 
 void Jvp1CalibratePage::OnCommand(int id) {
@@ -259,14 +207,6 @@ void Jvp1CalibratePage::BuildToolsMenu(QMenu& menu) {
     const bool detached = m_links.trendDetached && m_links.trendDetached();
     kv::appkit::FillMonitorMenu(menu, m_model->MenuItems(detached),
                                 [this](int id) { OnCommand(id); });
-}
-
-void Jvp1CalibratePage::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
-    BuildToolsMenu(menu);
-    // Right-aligned at the click point.
-    const QPoint at = event->globalPos() - QPoint(menu.sizeHint().width(), 0);
-    menu.exec(at);
 }
 
 Jvp1CalibrateTexts Jvp1CalibratePage::Texts() {

@@ -12,13 +12,10 @@
 
 #include "calibrate/Jvp1CalibrateCommands.h"
 #include "calibrate/Jvp1CalibrateModel.h"
-#include "positioner/MonitorPageParts.h"
-#include "ui/PropertyPage.h"
+#include "positioner/CalibratePageFrame.h"
 
-class QContextMenuEvent;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPushButton;
 
 namespace kv::jvp {
@@ -31,7 +28,7 @@ struct Jvp1CalibratePageLinks {
     std::function<bool()> trendDetached;
 };
 
-class Jvp1CalibratePage final : public kv::ui::PropertyPage, public Jvp1CalibrateView {
+class Jvp1CalibratePage final : public kv::appkit::CalibratePageFrame, public Jvp1CalibrateView {
     Q_OBJECT
 
 public:
@@ -43,14 +40,6 @@ public:
     // Runs a command of the Tools menu or the context menu.
     void OnCommand(int id);
     void BuildToolsMenu(QMenu& menu);
-
-protected:
-    void OnInitDialog() override;
-    void OnSetActive() override;
-    bool OnKillActive() override;
-    void OnTimer(int id) override;
-    void OnDestroy() override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     Jvp1CalibrateDialogs Dialogs();
@@ -91,7 +80,6 @@ private:
     QPushButton* m_calibSignal;
     QPushButton* m_calibSecondSignal;
     QPushButton* m_calibPressure;
-    kv::appkit::WaitCursorCount m_waitCursor;
 };
 
 }  // namespace kv::jvp

@@ -12,7 +12,6 @@
 #include "dialogs/Jvp1ModeChoices.h"
 #include "hart/HartStatusText.h"
 #include "hart/TableCommand.h"
-#include "helpers/HartDate.h"
 #include "helpers/PaddedText.h"
 #include "helpers/UnitsCode.h"
 #include "kv/hartio/CmdCtrlBlock.h"
@@ -23,6 +22,7 @@ namespace kv::jvp {
 
 namespace jvp1_console {
 
+using kv::appkit::Either;
 using kv::appkit::TextArg;
 
 constexpr int kSend = kv::appkit::kConsoleSend;
@@ -34,19 +34,7 @@ constexpr double kCtrlDeadZoneStep = 0.006103515625;
 constexpr double kPCountStep = 0.05;
 constexpr double kPCountOffset = 0.004;
 
-const std::vector<std::string> kLines = {
-    "000 Read Identifier",
-    "001 Read Primary Variable",
-    "002 Read Current",
-    "003 Read All Variables",
-    "011 Read ID from Tag",
-    "012 Read Message",
-    "013 Read Tag & Descriptor",
-    "016 Read Assembly Number",
-    "017 Write Message",
-    "018 Write Tag & Descriptor",
-    "019 Write Final Assembly",
-    "038 Reset Configuration Changed Flag",
+const std::vector<std::string> kLines = kv::appkit::StandardConsoleLines({
     "--------",
     "210 Read Configuration",
     "211 Read Custom Characterization",
@@ -67,7 +55,7 @@ const std::vector<std::string> kLines = {
     "220 Read Loop Mode",
     "--------",
     "141 Read Raw Data",
-};
+});
 
 std::string Rc(const char* symbol) {
     return std::string(kv::rc::ProgramText(symbol));
@@ -103,10 +91,6 @@ std::string Text(const char* name) {
 
 bool Bit(const char* name, int bit) {
     return (Byte(name) >> bit & 1) != 0;
-}
-
-const char* Either(bool set, const char* whenSet, const char* whenClear) {
-    return set ? whenSet : whenClear;
 }
 
 std::string IdentityText() {
@@ -281,27 +265,20 @@ std::string ConfigurationText() {
 }
 
 std::string FormatConsoleResponse(const CmdCtrlBlock& block) {
+    const kv::appkit::ConsoleBoundReader reader{
+        IdentityText, [] { return BoundValue<std::uint32_t>("AssyNumber"); }, Text,
+        [](std::string_view name) { return BoundBytes(name); }};
+    if (std::optional<std::string> text = kv::appkit::StandardReplyText(block, reader)) {
+        return *std::move(text);
+    }
     const Jvp1Derived& d = Jvp1().derived;
     switch (block.m_Cmd) {
-        case 0:
-            return IdentityText();
-        case kCmdReadIdByTag:
-            return kv::appkit::TagSearchAnswered(block) ? IdentityText() : Rc("sHC500");
         case 1:
             return Fill("sHC2", {Real("Pos"), Unit("PosUnits")});
         case 2:
             return Fill("sHC3", {Real("Sig"), Real("SigPercent")});
         case 3:
             return VariablesText();
-        case 12:
-            return Fill("sHC6", {Text("Message")});
-        case 13: {
-            const std::uint8_t* date = BoundBytes("Date");
-            return Fill("sHC10", {Text("Tag"), Text("Descriptor"),
-                                  kv::devframework::FormatHartDate(date[0], date[1], date[2])});
-        }
-        case 16:
-            return Fill("sHC11", {Unsigned32("AssyNumber")});
         case 136:
             return FaultCodeText();
         case 137:

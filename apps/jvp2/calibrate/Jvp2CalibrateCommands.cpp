@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <variant>
 
 #include "calibrate/Jvp2CalibrateModel.h"
 #include "calibrate/Jvp2CalibrateWire.h"
@@ -14,6 +15,8 @@
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "positioner/CalibratePageSteps.h"
+#include "positioner/OpenStopEntry.h"
 #include "positioner/ResetToFactory.h"
 #include "setup/SetupMeasurements.h"
 #include "sheet/Jvp2Sheet.h"
@@ -29,8 +32,6 @@ constexpr std::uint8_t kStopFaultBit = 0x01;  // "FaultCode4" bit 0
 constexpr std::uint8_t kClosedStop = 0;
 constexpr std::uint8_t kOpenStop = 1;
 
-constexpr float kOpenStopLow = 60.0F;
-constexpr float kOpenStopHigh = 100.0F;
 
 constexpr float kSetpointLow = -20.0F;
 constexpr float kSetpointHigh = 180.0F;
@@ -107,7 +108,7 @@ Jvp2CalibrateCommands::Jvp2CalibrateCommands(Jvp2CalibrateModel& model,
 
 bool Jvp2CalibrateCommands::OnCommand(int id) {
     using C = Jvp2CalibrateCommands;
-    static constexpr std::pair<int, void (C::*)()> kHandlers[] = {
+    static constexpr kv::appkit::CalibrateHandler<C> kHandlers[] = {
         {kCalRunFindStops, &C::OnRunFindStops},
         {kCalManualFindStops, &C::OnManualFindStops},
         {kCalOpenStopAdjustment, &C::OnOpenStopAdjustment},
@@ -118,13 +119,7 @@ bool Jvp2CalibrateCommands::OnCommand(int id) {
         {kCalResetToFactory, &C::OnResetToFactory},
         {kCalHotSwap, &C::OnHotSwap},
     };
-    for (const auto& [command, handler] : kHandlers) {
-        if (command == id) {
-            (this->*handler)();
-            return true;
-        }
-    }
-    return false;
+    return kv::appkit::RunCalibrateHandler<C>(*this, id, kHandlers);
 }
 
 kv::appkit::TaskRun Jvp2CalibrateCommands::RunProcedure(const Jvp2CalibrateRun& run) {
@@ -191,21 +186,12 @@ void Jvp2CalibrateCommands::OnOpenStopAdjustment() {
     if (!m_model.ReadEntries()) {
         return;
     }
-    const std::string& text = m_model.Entries().openStop;
-    float value = 0.0F;
-    if (text.find_first_not_of(" \t") != std::string::npos) {
-        const std::optional<float> number = kv::devframework::ParseNumberEntry(text);
-        if (!number) {
-            (void)cc::Tell(kv::devframework::kNumberEntryMessage);
-            return;
-        }
-        value = *number;
-    }
-    if (value != 0.0F && !cc::Within(value, cc::kOpenStopLow, cc::kOpenStopHigh)) {
-        (void)cc::Tell(cc::Rc("sCL1_8"));
+    const auto entry = kv::appkit::ParseOpenStopEntry(m_model.Entries().openStop);
+    if (const auto* refusal = std::get_if<kv::appkit::OpenStopRefusal>(&entry)) {
+        (void)cc::Tell(refusal->message);
         return;
     }
-    SetBound("OpenStopPercentage", value);
+    SetBound("OpenStopPercentage", std::get<float>(entry));
     if (!calwire::SendTaken(calwire::kSetOpenStop)) {
         return;
     }

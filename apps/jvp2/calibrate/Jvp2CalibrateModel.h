@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "positioner/CalibratePageSteps.h"
 #include "positioner/DampingDirection.h"
 #include "positioner/PositionerMonitor.h"
 #include "sheet/Jvp2PageHooks.h"
@@ -150,16 +151,16 @@ struct ParsedTuning {
 ParsedTuning ParseTuningTexts(const Jvp2TuningTexts& texts, const Jvp2TuningEntries& current);
 Jvp2TuningTexts TuningTexts(const Jvp2TuningEntries& entries);
 
-class Jvp2CalibrateModel : public EditPageHooks {
+class Jvp2CalibrateModel : public EditPageHooks, public kv::appkit::CalibratePageSteps {
 public:
     explicit Jvp2CalibrateModel(Jvp2CalibrateView& view);
 
     void OnInitDialog();
-    void OnSetActive();
+    void OnSetActive() override;
     // False (the page stays) when the page is in setup and its entries do not validate.
-    bool OnKillActive();
-    void OnTimer(int id);
-    void OnDestroy();
+    bool OnKillActive() override;
+    void OnTimer(int id) override;
+    void OnDestroy() override;
     // Timer 3 again after a procedure that drove the valve (also outside setup).
     void OnTimerRestart();
 

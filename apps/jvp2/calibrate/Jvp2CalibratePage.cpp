@@ -1,9 +1,6 @@
 #include "calibrate/Jvp2CalibratePage.h"
 
-#include <QApplication>
 #include <QButtonGroup>
-#include <QContextMenuEvent>
-#include <QCursor>
 #include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -21,8 +18,6 @@
 
 #include "dialogs/CHotSwapDlg.h"
 #include "dialogs/CInputValueDlg.h"
-#include "dialogs/CPromptDlg.h"
-#include "dialogs/CSensorCalDlg.h"
 #include "positioner/MonitorPageParts.h"
 #include "sheet/MainSheet.h"
 #include "trend/TrendGlobals.h"
@@ -39,18 +34,6 @@ QLineEdit* CalEdit(const char* name, bool readOnly) {
     edit->setReadOnly(readOnly);
     edit->setObjectName(QString::fromUtf8(name));
     return edit;
-}
-
-QPushButton* CalButton(const char* text, const char* name) {
-    auto* button = new QPushButton(QString::fromUtf8(text));
-    button->setObjectName(QString::fromUtf8(name));
-    return button;
-}
-
-QLabel* CalLabel(const char* name) {
-    auto* label = new QLabel();
-    label->setObjectName(QString::fromUtf8(name));
-    return label;
 }
 
 QString CalText(const std::string& text) {
@@ -80,24 +63,26 @@ constexpr const char* kDirectionTexts[] = {"Both Directions", "Open", "Closed"};
 }  // namespace
 
 Jvp2CalibratePage::Jvp2CalibratePage(QWidget* parent)
-    : kv::ui::PropertyPage(QStringLiteral("Calibrate"), parent),
+    : kv::appkit::CalibratePageFrame(kv::appkit::ContextMenuPlace::AtClick, parent),
       m_model(std::make_unique<Jvp2CalibrateModel>(*this)),
       m_tag(CalEdit("tag", true)),
       m_descriptor(CalEdit("descriptor", true)),
       m_message(CalEdit("message", true)),
       m_date(CalEdit("date", true)),
       m_assembly(CalEdit("assemblyNumber", true)),
-      m_lowLabel(CalLabel("lowSignalLabel")),
-      m_highLabel(CalLabel("highSignalLabel")),
-      m_signal(CalLabel("currentSignal")),
-      m_pressure(CalLabel("currentPressure")),
+      m_lowLabel(kv::appkit::NamedLabel("lowSignalLabel")),
+      m_highLabel(kv::appkit::NamedLabel("highSignalLabel")),
+      m_signal(kv::appkit::NamedLabel("currentSignal")),
+      m_pressure(kv::appkit::NamedLabel("currentPressure")),
       m_pressureLabel(new QLabel(QStringLiteral("Current Pressure"))),
-      m_unit(CalLabel("pressureUnit")),
-      m_apply(CalButton("Apply", "applyButton")),
-      m_calibSignal(CalButton("Calib. Signal", "calibSignalButton")),
-      m_calibPressure(CalButton("Calib. Pressure", "calibPressureButton")) {
+      m_unit(kv::appkit::NamedLabel("pressureUnit")),
+      m_apply(kv::appkit::NamedButton("Apply", "applyButton")),
+      m_calibSignal(kv::appkit::NamedButton("Calib. Signal", "calibSignalButton")),
+      m_calibPressure(kv::appkit::NamedButton("Calib. Pressure", "calibPressureButton")) {
     setObjectName(QStringLiteral("calibratePage"));
     m_commands = std::make_unique<Jvp2CalibrateCommands>(*m_model, Dialogs());
+    SetHooks({m_model.get(), [this] { m_model->OnInitDialog(); },
+              [this](QMenu& menu) { BuildToolsMenu(menu); }});
     for (std::size_t n = 0; n < m_fields.size(); ++n) {
         m_fields[n] = CalEdit(kFieldTexts[n].name, false);
         connect(m_fields[n], &QLineEdit::textChanged, this, [this] { m_model->OnEntryChanged(); });
@@ -162,12 +147,7 @@ QWidget* Jvp2CalibratePage::TuningBox() {
         directions->addWidget(radio);
     }
     form->addRow(QString(), m_directionBox);
-    auto* apply = new QHBoxLayout();
-    apply->addStretch(1);
-    apply->addWidget(m_apply);
-    auto* layout = new QVBoxLayout(box);
-    layout->addLayout(form);
-    layout->addLayout(apply);
+    kv::appkit::SetFormWithButton(box, form, m_apply);
     return box;
 }
 
@@ -184,13 +164,7 @@ QWidget* Jvp2CalibratePage::SignalBox() {
         {label("Current Signal"), nullptr, m_signal, label("mA"), m_calibSignal},
         {m_pressureLabel, nullptr, m_pressure, m_unit, m_calibPressure},
     }};
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        for (std::size_t column = 0; column < rows[row].size(); ++column) {
-            if (rows[row][column] != nullptr) {
-                grid->addWidget(rows[row][column], static_cast<int>(row), static_cast<int>(column));
-            }
-        }
-    }
+    kv::appkit::FillGrid(grid, rows);
     grid->setColumnStretch(2, 1);
     return box;
 }
@@ -213,21 +187,14 @@ Jvp2CalibrateDialogs Jvp2CalibratePage::Dialogs() {
     };
     // The prompts have no parent window, as the procedure's own.
     d.prompt = [](const std::string& message) {
-        CPromptDlg dialog(nullptr);
-        dialog.m_Caption = kManualFindStopsCaption;
-        dialog.m_Message = message;
-        return dialog.DoModal() == IDOK;
+        return kv::appkit::AskManualFindStops(nullptr, message);
     };
     d.sensorEntry = [this](const std::string& label,
                            const std::string& units) -> std::optional<SensorCalibrationEntry> {
-        kv::appkit::CSensorCalDlg dialog(this);
-        dialog.Model().prompt = label;
-        dialog.Model().units = units;
-        if (dialog.DoModal() != IDOK) {
-            return std::nullopt;
-        }
-        return SensorCalibrationEntry{
-            dialog.Model().Value(), dialog.Model().GetResult() == kv::appkit::SensorCalModel::kHigh};
+        const std::optional<kv::appkit::SensorPoint> point =
+            kv::appkit::AskSensorPoint(this, label, units);
+        return point ? std::optional(SensorCalibrationEntry{point->value, point->high})
+                     : std::nullopt;
     };
     d.hotSwap = []() -> std::optional<kv::appkit::HotSwapValues> {
         kv::appkit::CHotSwapDlg dialog(nullptr, kv::appkit::HotSwapLayout::Range);
@@ -236,36 +203,8 @@ Jvp2CalibrateDialogs Jvp2CalibratePage::Dialogs() {
         }
         return dialog.Model().Values();
     };
-    d.waitCursor = [](bool on) {
-        if (on) {
-            QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        } else {
-            QApplication::restoreOverrideCursor();
-        }
-    };
+    d.waitCursor = WaitCursor();
     return d;
-}
-
-void Jvp2CalibratePage::OnInitDialog() {
-    kv::ui::RunGuarded(kWhere, [this] { m_model->OnInitDialog(); });
-}
-
-void Jvp2CalibratePage::OnSetActive() {
-    kv::ui::RunGuarded(kWhere, [this] { m_model->OnSetActive(); });
-}
-
-bool Jvp2CalibratePage::OnKillActive() {
-    bool leave = true;
-    kv::ui::RunGuarded(kWhere, [&] { leave = m_model->OnKillActive(); });
-    return leave;
-}
-
-void Jvp2CalibratePage::OnTimer(int id) {
-    kv::ui::RunGuarded(kWhere, [this, id] { m_model->OnTimer(id); });
-}
-
-void Jvp2CalibratePage::OnDestroy() {
-    m_model->OnDestroy();
 }
 
 void Jvp2CalibratePage::OnCommand(int id) {
@@ -288,12 +227,6 @@ void Jvp2CalibratePage::OnCommand(int id) {
 void Jvp2CalibratePage::BuildToolsMenu(QMenu& menu) {
     kv::appkit::FillMonitorMenu(menu, m_model->MenuItems(kv::appkit::DetachedTrend() != nullptr),
                                 [this](int id) { OnCommand(id); });
-}
-
-void Jvp2CalibratePage::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
-    BuildToolsMenu(menu);
-    menu.exec(event->globalPos());
 }
 
 Jvp2TuningTexts Jvp2CalibratePage::Texts() {

@@ -10,19 +10,17 @@
 
 #include "calibrate/Jvp2CalibrateCommands.h"
 #include "calibrate/Jvp2CalibrateModel.h"
-#include "ui/PropertyPage.h"
+#include "positioner/CalibratePageFrame.h"
 
-class QContextMenuEvent;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPushButton;
 class QRadioButton;
 
 namespace kv::jvp2 {
 
-class Jvp2CalibratePage final : public kv::ui::PropertyPage, public Jvp2CalibrateView {
+class Jvp2CalibratePage final : public kv::appkit::CalibratePageFrame, public Jvp2CalibrateView {
     Q_OBJECT
 
 public:
@@ -35,14 +33,6 @@ public:
     void OnCommand(int id);
     // The Tools menu's entries, for the sheet's menu bar and the context menu.
     void BuildToolsMenu(QMenu& menu);
-
-protected:
-    void OnInitDialog() override;
-    void OnSetActive() override;
-    bool OnKillActive() override;
-    void OnTimer(int id) override;
-    void OnDestroy() override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     Jvp2CalibrateDialogs Dialogs();

@@ -8,7 +8,6 @@
 
 #include "console/HartConsole.h"
 #include "hart/TableCommand.h"
-#include "helpers/HartDate.h"
 #include "helpers/Jvp2Bound.h"
 #include "helpers/Jvp2CommandData.h"
 #include "helpers/PaddedText.h"
@@ -56,19 +55,7 @@ constexpr std::uint8_t kOptionsExUnknown = 255;
 constexpr std::uint8_t kSwitchNormallyOpen = 0x80;
 constexpr std::uint8_t kSwitchFunctionMask = 0x7F;
 
-const std::vector<std::string> kLines = {
-    "000 Read Identifier",
-    "001 Read Primary Variable",
-    "002 Read Current",
-    "003 Read All Variables",
-    "011 Read ID from Tag",
-    "012 Read Message",
-    "013 Read Tag & Descriptor",
-    "016 Read Assembly Number",
-    "017 Write Message",
-    "018 Write Tag & Descriptor",
-    "019 Write Final Assembly",
-    "038 Reset Configuration Changed Flag",
+const std::vector<std::string> kLines = kv::appkit::StandardConsoleLines({
     "--------",
     "210 Read Configuration",
     "200 Read Option Configuration",
@@ -85,7 +72,7 @@ const std::vector<std::string> kLines = {
     "154 Read Setpoint",
     "1093 Read Firmware Checksum",
     "141 Read Raw Data",
-};
+});
 
 std::string Fill(const char* symbol, std::initializer_list<std::string> values) {
     return kv::appkit::FillProgramText(symbol, values);
@@ -371,27 +358,19 @@ std::string FormatConfigText() {
 }
 
 std::string FormatCommandReply(const CmdCtrlBlock& block) {
-    const Jvp2Globals& g = Jvp2();
+    if (std::optional<std::string> text = kv::appkit::StandardReplyText(
+            block, {IdentityText, [] { return Jvp2().boundValues.AssyNumber; },
+                    [](const char* name) { return BoundText(name); },
+                    [](std::string_view name) { return BoundBytes(name); }})) {
+        return *std::move(text);
+    }
     switch (block.m_Cmd) {
-        case 0:
-            return IdentityText();
         case 1:
             return Fill("sHC2", {Float2("Pos"), Unit("PosUnits")});
         case 2:
             return Fill("sHC3", {Float2("Sig"), Float2("SigPercent")});
         case 3:
             return VariablesText();
-        case kCmdReadIdByTag:
-            return kv::appkit::TagSearchAnswered(block) ? IdentityText() : Rc("sHC500");
-        case 12:
-            return Fill("sHC6", {BoundText("Message")});
-        case 13: {
-            const std::uint8_t* date = BoundBytes("Date");
-            return Fill("sHC10", {BoundText("Tag"), BoundText("Descriptor"),
-                                  kv::devframework::FormatHartDate(date[0], date[1], date[2])});
-        }
-        case 16:
-            return Fill("sHC11", {Int(g.boundValues.AssyNumber)});
         case 136:
             return FormatFaultText();
         case 137:

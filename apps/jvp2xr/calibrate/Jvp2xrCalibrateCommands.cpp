@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 #include "calibrate/Jvp2xrCalibrateModel.h"
 #include "calibrate/Jvp2xrCalibrateWire.h"
@@ -18,6 +19,7 @@
 #include "monitor/Jvp2xrHartCommands.h"
 #include "monitor/Jvp2xrMonitorModel.h"
 #include "monitor/MonitorDisplay.h"
+#include "positioner/OpenStopEntry.h"
 #include "positioner/ResetToFactory.h"
 #include "setup/SetupMeasurements.h"
 #include "sheet/Jvp2xrSheet.h"
@@ -40,8 +42,6 @@ constexpr auto kStopSettle = std::chrono::milliseconds{1000};
 
 constexpr std::uint8_t kStopFaultBit = 0x01;   // "FaultCode4" bit 0
 
-constexpr float kOpenStopLow = 60.0F;
-constexpr float kOpenStopHigh = 100.0F;
 constexpr int kFullOpenStop = 100;
 
 constexpr double kSignalLowMin = 3.5, kSignalLowMax = 8.0;
@@ -197,21 +197,12 @@ void Jvp2xrCalibrateCommands::OnOpenStopAdjustment() {
     if (!m_model.ReadEntries()) {
         return;
     }
-    const std::string& text = m_model.Entries().openStop;
-    float value = 0.0F;
-    if (text.find_first_not_of(" \t") != std::string::npos) {
-        const std::optional<float> number = kv::devframework::ParseNumberEntry(text);
-        if (!number) {
-            TellCalibrate(kv::devframework::kNumberEntryMessage);
-            return;
-        }
-        value = *number;
-    }
-    if (value != 0.0F && (value < kOpenStopLow || value > kOpenStopHigh)) {
-        TellCalibrate(CalibrateRcString("sCL1_8"));
+    const auto entry = kv::appkit::ParseOpenStopEntry(m_model.Entries().openStop);
+    if (const auto* refusal = std::get_if<kv::appkit::OpenStopRefusal>(&entry)) {
+        TellCalibrate(refusal->message);
         return;
     }
-    SetBound("OpenStopPercentage", value);
+    SetBound("OpenStopPercentage", std::get<float>(entry));
     TellCalibrate(calwire::SendTaken(calwire::kSetOpenStop) ? kOpenStopSetText : kOpenStopFailedText);
 }
 

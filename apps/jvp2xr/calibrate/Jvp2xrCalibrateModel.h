@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "positioner/CalibratePageSteps.h"
 #include "positioner/DampingDirection.h"
 #include "positioner/TuningValues.h"
 #include "sheet/Jvp2xrPageHooks.h"
@@ -104,16 +105,16 @@ public:
     void KillTimer(int) override {}
 };
 
-class Jvp2xrCalibrateModel final : public CalibrateHooks {
+class Jvp2xrCalibrateModel final : public CalibrateHooks, public kv::appkit::CalibratePageSteps {
 public:
     explicit Jvp2xrCalibrateModel(Jvp2xrCalibrateView& view);
 
     void OnInitDialog();
-    void OnSetActive();
+    void OnSetActive() override;
     // False (the page stays) when the editable values do not pass ValidateTuning.
-    bool OnKillActive();
-    void OnTimer(int id);
-    void OnDestroy();
+    bool OnKillActive() override;
+    void OnTimer(int id) override;
+    void OnDestroy() override;
 
     // 216, 169 and 210 with their fix-ups: the tuning values, the open stop and the
     // configuration flags as the device holds them. Online only; false when a read was not

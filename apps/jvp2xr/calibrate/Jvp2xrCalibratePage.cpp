@@ -1,8 +1,5 @@
 #include "calibrate/Jvp2xrCalibratePage.h"
 
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QCursor>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,8 +15,6 @@
 #include "dialogs/CInputValueDlg.h"
 #include "dialogs/CLiveTuningSettingsDlg.h"
 #include "dialogs/CLiveTuningWizardDlg.h"
-#include "dialogs/CPromptDlg.h"
-#include "dialogs/CSensorCalDlg.h"
 #include "helpers/NumericEntry.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
@@ -46,12 +41,6 @@ QLineEdit* CalibrateEdit(const char* name, bool readOnly) {
     edit->setReadOnly(readOnly);
     edit->setObjectName(QString::fromUtf8(name));
     return edit;
-}
-
-QPushButton* CalibrateButton(const char* text, const char* name) {
-    auto* button = new QPushButton(QString::fromUtf8(text));
-    button->setObjectName(QString::fromUtf8(name));
-    return button;
 }
 
 QString CalibrateText(const std::string& text) {
@@ -101,7 +90,7 @@ constexpr CalibrateMenuEntry kCalibrateMenu[] = {
 }  // namespace
 
 Jvp2xrCalibratePage::Jvp2xrCalibratePage(CalibratePageLinks links, QWidget* parent)
-    : kv::ui::PropertyPage(QStringLiteral("Calibrate"), parent),
+    : kv::appkit::CalibratePageFrame(kv::appkit::ContextMenuPlace::AtClick, parent),
       m_links(std::move(links)),
       m_model(std::make_unique<Jvp2xrCalibrateModel>(*this)),
       m_tag(CalibrateEdit("tag", true)),
@@ -120,17 +109,25 @@ Jvp2xrCalibratePage::Jvp2xrCalibratePage(CalibratePageLinks links, QWidget* pare
       m_pressure(CalibrateEdit("pressure", true)),
       m_pressureLabel(new QLabel(QStringLiteral("Current Pressure"))),
       m_unitLabel(new QLabel()),
-      m_setOpenStop(CalibrateButton("Set Open Stop Adj.", "setOpenStopButton")),
-      m_calibSignal(CalibrateButton("Calib. Signal", "calibSignalButton")),
-      m_calibPressure(CalibrateButton("Calib. Pressure", "calibPressureButton")),
-      m_apply(CalibrateButton("Apply", "applyButton")),
-      m_advanced(CalibrateButton("Advanced Parameters", "advancedButton")),
-      m_liveTuning(CalibrateButton("Live Tuning", "liveTuningButton")) {
+      m_setOpenStop(kv::appkit::NamedButton("Set Open Stop Adj.", "setOpenStopButton")),
+      m_calibSignal(kv::appkit::NamedButton("Calib. Signal", "calibSignalButton")),
+      m_calibPressure(kv::appkit::NamedButton("Calib. Pressure", "calibPressureButton")),
+      m_apply(kv::appkit::NamedButton("Apply", "applyButton")),
+      m_advanced(kv::appkit::NamedButton("Advanced Parameters", "advancedButton")),
+      m_liveTuning(kv::appkit::NamedButton("Live Tuning", "liveTuningButton")) {
     setObjectName(QStringLiteral("calibratePage"));
     m_unitLabel->setObjectName(QStringLiteral("pressureUnitLabel"));
     // Room for the longest pressure unit name, so the unit is never cut.
     m_unitLabel->setMinimumWidth(m_unitLabel->fontMetrics().horizontalAdvance(QStringLiteral("inH2O 68F")));
     m_commands = std::make_unique<Jvp2xrCalibrateCommands>(*m_model, Dialogs());
+    const auto init = [this] {
+        // Without a Configure page to read the tuning, the page reads it first.
+        if (m_links.readTuningAtStart) {
+            (void)m_model->ReadDeviceTuning();
+        }
+        m_model->OnInitDialog();
+    };
+    SetHooks({m_model.get(), init, [this](QMenu& menu) { BuildCalibrateMenu(menu, false); }});
     const std::pair<QPushButton*, void (Jvp2xrCalibrateCommands::*)()> buttons[] = {
         {m_setOpenStop, &Jvp2xrCalibrateCommands::OnOpenStopAdjustment},
         {m_calibSignal, &Jvp2xrCalibrateCommands::OnCalibSignal},
@@ -230,21 +227,12 @@ CalibrateDialogs Jvp2xrCalibratePage::Dialogs() {
                        : static_cast<double>(dialog.m_FloatValue);
     };
     // One prompt dialog shows the three texts of Manual Find Stops.
-    d.prompt = [this](const std::string& text) {
-        CPromptDlg dialog(this);
-        dialog.m_Caption = kManualFindStopsCaption;
-        dialog.m_Message = text;
-        return dialog.DoModal() == IDOK;
-    };
+    d.prompt = [this](const std::string& text) { return kv::appkit::AskManualFindStops(this, text); };
     d.signalEntry = [this]() -> std::optional<SignalCalibrationEntry> {
-        kv::appkit::CSensorCalDlg dialog(this);
-        dialog.Model().prompt = "Signal Value";
-        dialog.Model().units = "mA";
-        if (dialog.DoModal() != IDOK) {
-            return std::nullopt;
-        }
-        return SignalCalibrationEntry{dialog.Model().Value(),
-                                      dialog.Model().GetResult() == kv::appkit::SensorCalModel::kHigh};
+        const std::optional<kv::appkit::SensorPoint> point =
+            kv::appkit::AskSensorPoint(this, "Signal Value", "mA");
+        return point ? std::optional(SignalCalibrationEntry{point->value, point->high})
+                     : std::nullopt;
     };
     d.hotSwap = [this]() -> std::optional<kv::appkit::HotSwapValues> {
         kv::appkit::CHotSwapDlg dialog(this);
@@ -280,41 +268,8 @@ CalibrateDialogs Jvp2xrCalibratePage::Dialogs() {
         kv::appkit::CLiveTuningWizardDlg dialog(device, std::move(options), this, rules);
         (void)dialog.DoModal();
     };
-    d.waitCursor = [](bool on) {
-        if (on) {
-            QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        } else {
-            QApplication::restoreOverrideCursor();
-        }
-    };
+    d.waitCursor = WaitCursor();
     return d;
-}
-
-void Jvp2xrCalibratePage::OnInitDialog() {
-    kv::ui::RunGuarded("Calibrate", [this] {
-        if (m_links.readTuningAtStart) {
-            (void)m_model->ReadDeviceTuning();
-        }
-        m_model->OnInitDialog();
-    });
-}
-
-void Jvp2xrCalibratePage::OnSetActive() {
-    kv::ui::RunGuarded("Calibrate", [this] { m_model->OnSetActive(); });
-}
-
-bool Jvp2xrCalibratePage::OnKillActive() {
-    bool leave = true;
-    kv::ui::RunGuarded("Calibrate", [&] { leave = m_model->OnKillActive(); });
-    return leave;
-}
-
-void Jvp2xrCalibratePage::OnTimer(int id) {
-    kv::ui::RunGuarded("Calibrate", [this, id] { m_model->OnTimer(id); });
-}
-
-void Jvp2xrCalibratePage::OnDestroy() {
-    m_model->OnDestroy();
 }
 
 void Jvp2xrCalibratePage::OnCommand(int id) {
@@ -368,12 +323,6 @@ void Jvp2xrCalibratePage::BuildCalibrateMenu(QMenu& menu, bool toolsMenu) {
         const int id = entry.id;
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     }
-}
-
-void Jvp2xrCalibratePage::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
-    BuildCalibrateMenu(menu, false);
-    menu.exec(event->globalPos());
 }
 
 std::optional<CalibrateEntries> Jvp2xrCalibratePage::ReadEntries() {

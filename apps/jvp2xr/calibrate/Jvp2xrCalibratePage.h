@@ -9,13 +9,11 @@
 
 #include "calibrate/Jvp2xrCalibrateCommands.h"
 #include "calibrate/Jvp2xrCalibrateModel.h"
-#include "ui/PropertyPage.h"
+#include "positioner/CalibratePageFrame.h"
 
-class QContextMenuEvent;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPushButton;
 
 namespace kv::jvp2xr {
@@ -33,7 +31,7 @@ struct CalibratePageLinks {
     bool readTuningAtStart = false;
 };
 
-class Jvp2xrCalibratePage final : public kv::ui::PropertyPage,
+class Jvp2xrCalibratePage final : public kv::appkit::CalibratePageFrame,
                                   public Jvp2xrCalibrateView,
                                   public CalibrateHooks {
     Q_OBJECT
@@ -58,14 +56,6 @@ public:
     void EnableControls(bool enable) override { m_model->EnableControls(enable); }
     void LoadInfoFields() override { m_model->LoadInfoFields(); }
     void SetModeState(int displayCode) override { m_model->SetModeState(displayCode); }
-
-protected:
-    void OnInitDialog() override;
-    void OnSetActive() override;
-    bool OnKillActive() override;
-    void OnTimer(int id) override;
-    void OnDestroy() override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     CalibrateDialogs Dialogs();

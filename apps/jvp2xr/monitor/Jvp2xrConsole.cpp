@@ -5,7 +5,6 @@
 #include <initializer_list>
 
 #include "console/HartConsole.h"
-#include "helpers/HartDate.h"
 #include "helpers/Jvp2xrBound.h"
 #include "helpers/Jvp2xrCommandRules.h"
 #include "helpers/PaddedText.h"
@@ -47,18 +46,14 @@ constexpr std::uint8_t kOpt1Factory = 0x10;
 constexpr std::uint8_t kOpt1DigitalInput = 0x20;
 constexpr int kVersionShift = 5;
 
-const std::vector<std::string> kLines = {
-    "000 Read Identifier", "001 Read Primary Variable", "002 Read Current",
-    "003 Read All Variables", "011 Read ID from Tag", "012 Read Message",
-    "013 Read Tag & Descriptor", "016 Read Assembly Number", "017 Write Message",
-    "018 Write Tag & Descriptor", "019 Write Final Assembly",
-    "038 Reset Configuration Changed Flag", "--------", "072 Squawk", "--------",
+const std::vector<std::string> kLines = kv::appkit::StandardConsoleLines({
+    "--------", "072 Squawk", "--------",
     "210 Read Configuration", "200 Read Option Configuration", "211 Read Custom Characterization",
     "212 Read Error Limits", "213 Read Calibration Data", "216 Read PID", "136 Read Status",
     "138 Clear Status", "142 Read Switches", "139 Read Continuous Diagnostic Data",
     "191 Read Standard Diagnostic Data", "--------", "154 Read Setpoint", "141 Read Raw Data",
     "143 Read Temperatures", "201 Read All Pressures", "249 Read Operating Mode",
-};
+});
 
 std::string Fill(const char* symbol, std::initializer_list<std::string> values) {
     return kv::appkit::FillProgramText(symbol, values);
@@ -431,12 +426,13 @@ std::string FormatConfigText() {
 }
 
 std::string FormatCommandResponse(const CmdCtrlBlock& block) {
+    if (std::optional<std::string> text = kv::appkit::StandardReplyText(
+            block, {IdentityText, [] { return Jvp2xr().boundValues.AssyNumber; }, ConsoleBoundText,
+                    [](std::string_view name) { return BoundBytes(name); }})) {
+        return *std::move(text);
+    }
     const Jvp2xrGlobals& g = Jvp2xr();
     switch (block.m_Cmd) {
-        case 0:
-            return IdentityText();
-        case 11:
-            return kv::appkit::TagSearchAnswered(block) ? IdentityText() : Rc("sHC500");
         case 1:
             return Fill("sHC2", {Num("%.2f", Bound<float>("Pos")), Unit("PosUnits")});
         case 2:
@@ -444,15 +440,6 @@ std::string FormatCommandResponse(const CmdCtrlBlock& block) {
                                  Num("%.2f", Bound<float>("SigPercent"))});
         case 3:
             return VariablesText();
-        case 12:
-            return Fill("sHC6", {ConsoleBoundText("Message")});
-        case 13: {
-            const std::uint8_t* date = BoundBytes("Date");
-            return Fill("sHC10", {ConsoleBoundText("Tag"), ConsoleBoundText("Descriptor"),
-                                  kv::devframework::FormatHartDate(date[0], date[1], date[2])});
-        }
-        case 16:
-            return Fill("sHC11", {Int(g.boundValues.AssyNumber)});
         case 136:
             return FormatFaultText();
         case 139:

@@ -17,8 +17,10 @@
 #include <string_view>
 #include <vector>
 
+#include "helpers/HartDate.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
 
 namespace kv::appkit::table_console_test {
 namespace {
@@ -120,13 +122,17 @@ protected:
 struct WriteCase {
     const char* name;
     Outcome outcome;
-    bool kept;  // the typed values stay in the bound variables
+    bool kept;    // the typed values stay in the bound variables
+    bool failed;  // the output says the request failed
 };
 
 const WriteCase kWriteCases[] = {
-    {"Answered", Outcome::Answered, true}, {"AnsweredWithAWarning", Outcome::Warning, true},
-    {"Refused", Outcome::Refused, false},  {"AnErrorCode", Outcome::ErrorCode, false},
-    {"Busy", Outcome::Busy, false},        {"NoReply", Outcome::NoReply, false},
+    {"Answered", Outcome::Answered, true, false},
+    {"AnsweredWithAWarning", Outcome::Warning, true, false},
+    {"Refused", Outcome::Refused, false, true},
+    {"AnErrorCode", Outcome::ErrorCode, false, false},
+    {"Busy", Outcome::Busy, false, false},
+    {"NoReply", Outcome::NoReply, false, true},
 };
 
 TEST_F(TableConsoleWriteTest, AWriteTheDeviceDidNotTakeLeavesTheBoundValuesAsTheyWere) {
@@ -136,12 +142,20 @@ TEST_F(TableConsoleWriteTest, AWriteTheDeviceDidNotTakeLeavesTheBoundValuesAsThe
         m_outcome = c.outcome;
 
         m_bound = before;
-        ASSERT_TRUE(Run("017 Write Message").has_value());
+        const std::optional<std::string> text = Run("017 Write Message");
+        ASSERT_TRUE(text.has_value());
+        if (c.failed) {
+            EXPECT_EQ(*text, kConsoleFailed);
+        }
         EXPECT_EQ(Text("Message"),
                   c.kept ? "NEW TEXT                        " : "OLD MESSAGE                     ");
 
         m_bound = before;
-        ASSERT_TRUE(Run("018 Write Tag & Descriptor").has_value());
+        const std::optional<std::string> tagText = Run("018 Write Tag & Descriptor");
+        ASSERT_TRUE(tagText.has_value());
+        if (c.failed) {
+            EXPECT_EQ(*tagText, kConsoleFailed);
+        }
         if (c.kept) {
             EXPECT_EQ(Text("Tag"), "FV-9    ");
             EXPECT_EQ(Text("Descriptor"), "NEW DESCRIPTOR  ");
@@ -214,6 +228,62 @@ TEST_F(TableConsoleWriteTest, ReadIdByTagSendsTheTypedTagUpperCasedWithoutAFailu
     m_level = 0;
     (void)Run("011 Read ID by Tag");
     EXPECT_EQ(m_sent.size(), 2U);
+}
+
+// The reads every table-driven console answers alike: 0 shows the identity, 11 only when a
+// device answered without an error code, 12, 13 and 16 the bound values in their places; other
+// commands are the program's.
+TEST(StandardReplyTextTest, IdentityMessageTagDataAndAssemblyFromTheBoundValues) {
+    std::string error;
+    ASSERT_TRUE(kv::rc::LoadProgramTexts("rctest", error)) << error;
+    std::array<std::uint8_t, 3> date{14, 12, 126};
+    const std::map<std::string, std::string> texts = {
+        {"Message", "HELLO"}, {"Tag", "FV-9"}, {"Descriptor", "VALVE 12"}};
+    const ConsoleBoundReader bound{
+        [] { return std::string("identity;"); },
+        [] { return std::uint32_t{4711}; },
+        [&texts](const char* name) { return texts.at(name); },
+        [&date](std::string_view name) {
+            EXPECT_EQ(name, "Date");
+            return date.data();
+        }};
+    struct Case {
+        const char* name;
+        int command;
+        int status;
+        int responseCode;
+        std::optional<std::string> text;
+    };
+    const Case cases[] = {
+        {"TagFound", 11, 1, 0, "identity;"},
+        {"TagAnsweredWithAnError", 11, 1, 9, "nobody;"},
+        {"TagUnanswered", 11, -3, 0, "nobody;"},
+        {"Message", 12, 1, 0, "msg HELLO;"},
+        {"TagData", 13, 1, 0,
+         "tag FV-9|VALVE 12|" + kv::devframework::FormatHartDate(14, 12, 126) + ";"},
+        {"Identity", 0, 1, 0, "identity;"},
+        {"Assembly", 16, 1, 0, "assembly 4711;"},
+        {"AllVariables", 3, 1, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CmdCtrlBlock block;
+        block.m_Cmd = c.command;
+        block.m_Status = c.status;
+        block.m_RspWord = c.responseCode << kResponseShift;
+        EXPECT_EQ(StandardReplyText(block, bound), c.text);
+    }
+    kv::rc::SetProgramTexts(nullptr);
+}
+
+TEST(StandardReplyTextTest, TheStandardLinesComeFirstThenTheProgramsOwn) {
+    const std::vector<std::string> lines = StandardConsoleLines({"--------", "141 Read Raw Data"});
+    ASSERT_EQ(lines.size(), 14U);
+    EXPECT_EQ(lines.front(), "000 Read Identifier");
+    EXPECT_EQ(lines[4], "011 Read ID from Tag");
+    EXPECT_EQ(lines[11], "038 Reset Configuration Changed Flag");
+    EXPECT_EQ(lines[12], "--------");
+    EXPECT_EQ(lines.back(), "141 Read Raw Data");
 }
 
 }  // namespace
