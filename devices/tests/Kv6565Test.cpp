@@ -415,7 +415,7 @@ std::vector<MapRow> Kv6565Rows() {
           {"Upper Alarm", 90.0},
           {"Output Rate Limit", 100.0},
           {"Reset Bias", 8192.0},
-          {"LC Flags", 1.0},
+          {"LC Flags", 33.0},
           {"Dead Band", 0.0}}},
         {"ratio", 188, -1, nullptr, {}, {{"Ratio Gain", 1.0}, {"Ratio Bias", 0.0}}},
         {"coupling", 199, -1, nullptr, {}, {}},

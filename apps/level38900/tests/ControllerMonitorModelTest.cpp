@@ -13,9 +13,12 @@ namespace {
 
 class ControllerMonitorModelTest : public test::ControllerLineTest {
 protected:
+    // Set up and activated as the sheet does it: the activation computes the setpoint scale
+    // (the device's setpoint is scaled to level: 0..100 % is 0..14 in).
     void Open(std::uint8_t mode, kv::hartsim::Level38900Options options = {}) {
         ASSERT_NO_FATAL_FAILURE(StartController(mode, options));
         m_model.Initialise();
+        m_model.OnSetActive();
         ClearWire();
         m_host.timers.clear();
     }
@@ -32,8 +35,6 @@ TEST_F(ControllerMonitorModelTest, SetUpReadsTheOutputRangeAndShowsTheDeviceValu
     EXPECT_FLOAT_EQ(m_model.OutputLow(), 4.0F);
     EXPECT_FLOAT_EQ(m_model.OutputHigh(), 20.0F);
     EXPECT_EQ(Edit(ControllerEdit::Setpoint), "50.00");
-    // Without ratio control the two setpoint edits hold the same number.
-    EXPECT_EQ(Edit(ControllerEdit::SetpointLevel), "50.00");
     EXPECT_EQ(Edit(ControllerEdit::P), "1.50");
     EXPECT_EQ(Edit(ControllerEdit::I), "10.0");
     EXPECT_TRUE(m_host.view.manualLit);
@@ -41,23 +42,35 @@ TEST_F(ControllerMonitorModelTest, SetUpReadsTheOutputRangeAndShowsTheDeviceValu
     EXPECT_TRUE(m_host.view.outputEditEnabled);
     EXPECT_FALSE(m_host.view.setpointEditsEnabled);
     EXPECT_EQ(m_host.view.alarmType, "Absolute");
+    // The activation scales the setpoint (50 %) to the gauge's units: half of 0..14 in.
+    m_model.OnSetActive();
+    EXPECT_EQ(Edit(ControllerEdit::Setpoint), "50.00");
+    EXPECT_EQ(Edit(ControllerEdit::SetpointLevel), "7.00");
+    EXPECT_DOUBLE_EQ(m_host.view.levelPointer, 7.0);
+    // Without ratio control the two setpoint edits hold the same number.
+    SetLevelByte("LC Flags", 0x01);
+    m_model.ShowControllerValues();
+    EXPECT_EQ(Edit(ControllerEdit::Setpoint), "50.00");
+    EXPECT_EQ(Edit(ControllerEdit::SetpointLevel), "50.00");
     EXPECT_TRUE(BoxTexts().empty());
 }
 
 struct SetpointEntryCase {
     const char* name;
-    const char* text;
+    const char* text;  // level units
     bool taken;
+    const char* setpoint;  // the setpoint edit's text when taken
 };
 
 class ControllerSetpointEntryTest : public ControllerMonitorModelTest,
                                     public ::testing::WithParamInterface<SetpointEntryCase> {};
 
-// Level range 0..14 in, setpoint limits 5..10 (no ratio control): Hi = min(14, 10).
+// Level range 0..14 in, setpoint 0..100 % scaled to it, setpoint limits 5..50 %: in level units
+// Lo = 0.70 and Hi = min(14, 7.00).
 TEST_P(ControllerSetpointEntryTest, ATypedSetpointIsHeldWithinTheLimits) {
     const SetpointEntryCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Open(3));
-    SetLevelFloat("Upper SP Limit", 10.0F);
+    SetLevelFloat("Upper SP Limit", 50.0F);
     m_host.edits[ControllerEdit::SetpointLevel] = c.text;
     m_model.OnSetpointKillFocus();
     if (c.taken) {
@@ -65,21 +78,22 @@ TEST_P(ControllerSetpointEntryTest, ATypedSetpointIsHeldWithinTheLimits) {
         EXPECT_DOUBLE_EQ(m_host.view.levelPointer, std::stod(c.text));
         ASSERT_EQ(m_host.timers.size(), 1U);
         EXPECT_EQ(m_host.timers[0].first, kSetpointWriteTimer);
-        EXPECT_EQ(Edit(ControllerEdit::Setpoint), Edit(ControllerEdit::SetpointLevel));
+        EXPECT_EQ(Edit(ControllerEdit::SetpointLevel), c.text);
+        EXPECT_EQ(Edit(ControllerEdit::Setpoint), c.setpoint) << "in the setpoint's own units";
     } else {
-        EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Input Out of Range: 5.00<=Setpoint<=10.00"}));
+        EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Input Out of Range: 0.70<=Setpoint<=7.00"}));
         EXPECT_TRUE(m_host.timers.empty());
     }
     EXPECT_TRUE(Requests().empty());
 }
 
 const SetpointEntryCase kSetpointEntries[] = {
-    {"above the upper limit", "10.01", false},
-    {"on the upper limit", "10.00", true},
-    {"on the lower limit", "5.00", true},
-    {"below the lower limit", "4.99", false},
-    {"inside", "7.25", true},
-    {"not a number", "-", false},
+    {"above the upper limit", "7.01", false, ""},
+    {"on the upper limit", "7.00", true, "50.00"},
+    {"on the lower limit", "0.70", true, "5.00"},
+    {"below the lower limit", "0.69", false, ""},
+    {"inside", "3.25", true, "23.21"},
+    {"not a number", "-", false, ""},
 };
 INSTANTIATE_TEST_SUITE_P(Entries, ControllerSetpointEntryTest, ::testing::ValuesIn(kSetpointEntries),
                          test::CaseTestName<SetpointEntryCase>);
@@ -94,16 +108,17 @@ TEST_F(ControllerMonitorModelTest, TheOutputEntryNamesTheOutputRange) {
 
 TEST_F(ControllerMonitorModelTest, TheOwnPlacementStandsAndALaterDragIsPutBackOnTheLimit) {
     ASSERT_NO_FATAL_FAILURE(Open(3));
-    // The device's setpoint (50) lies beyond the limit in level units (Hi = 14): the page's own
-    // placement is not clamped.
+    // The device's setpoint (98 %, 13.72 in) lies beyond the upper limit (95 %, Hi = 13.30 in):
+    // the page's own placement is not clamped.
+    SetLevelFloat("Local Setpoint", 98.0F);
     m_model.ShowControllerValues();
-    EXPECT_DOUBLE_EQ(m_host.view.levelPointer, 50.0);
+    EXPECT_NEAR(m_host.view.levelPointer, 13.72, 1e-4);
     EXPECT_TRUE(m_model.PointersSettled());
-    m_model.OnLevelPointerChange(13.5);
+    m_model.OnLevelPointerChange(13.0);
     m_model.OnLevelPointerChange(16.0);
-    EXPECT_DOUBLE_EQ(m_host.view.levelPointer, 14.0);
-    m_model.OnLevelPointerChange(2.0);
-    EXPECT_DOUBLE_EQ(m_host.view.levelPointer, 5.0);
+    EXPECT_NEAR(m_host.view.levelPointer, 13.3, 1e-4);
+    m_model.OnLevelPointerChange(0.5);
+    EXPECT_NEAR(m_host.view.levelPointer, 0.7, 1e-4);
     // Only the accepted move armed the write; the page's own placement armed none.
     EXPECT_EQ(m_host.timers.size(), 1U);
     EXPECT_TRUE(Requests().empty());
@@ -123,7 +138,8 @@ TEST_F(ControllerMonitorModelTest, ADragWritesOnceASecondAfterTheLastMove) {
     EXPECT_TRUE(Requests().empty());
     m_model.OnTimer(kSetpointWriteTimer);
     EXPECT_EQ(Requests(), (std::vector<test::LevelRequest>{{191, -1}, {3, -1}}));
-    EXPECT_FLOAT_EQ(m_level->FloatValue("Local Setpoint"), 8.5F);
+    // The setpoint is written in its own units: 8.5 in of 0..14 in is 60.71 %.
+    EXPECT_FLOAT_EQ(m_level->FloatValue("Local Setpoint"), 60.71F);
     EXPECT_TRUE(m_model.NoPendingWrite());
     EXPECT_TRUE(BoxTexts().empty());
 }
@@ -227,7 +243,9 @@ TEST_F(ControllerMonitorModelTest, AutoWithTrackingAsksNothingAndWritesTheLevelA
     EXPECT_TRUE(BoxTexts().empty());
     EXPECT_EQ(Commands(), (std::vector<int>{135, 191}));
     EXPECT_EQ(m_level->Mode(), 3);
-    EXPECT_FLOAT_EQ(m_level->FloatValue("Local Setpoint"), LevelFloat("Position"));
+    // The present level (in) written in the setpoint's units (%, 0..14 in is 0..100 %).
+    EXPECT_NEAR(m_level->FloatValue("Local Setpoint"), LevelFloat("Position") * 100.0F / 14.0F,
+                1e-3);
     EXPECT_EQ(m_model.Mode(), 3);
     EXPECT_TRUE(m_host.view.autoLit);
     EXPECT_TRUE(LevelState().devicePasswordAccepted);

@@ -41,44 +41,67 @@ AlertsModel::AlertsModel(AlertsView& view) : m_view(view) {}
 
 void AlertsModel::ReadCycle() {
     m_view.SetReadTimer(false);
-    ReadAlertStatus();
-    std::array<std::uint8_t, kAlertCount> states{};
-    for (int i = 0; i < kAlertCount; ++i) {
-        states[static_cast<std::size_t>(i)] = PageByte(Indexed("alert_status", i).c_str());
-    }
-    SetPageRequest("alert_reserved", 1);
-    for (int i = 0; i < kAlertCount; ++i) {
-        UpdateAlertRow(i, DecodeAlert(i, states[static_cast<std::size_t>(i)]));
+    if (!ReadAlerts()) {
+        // The error box said the read failed; a list from before it is not shown as live.
+        m_rows.clear();
+        m_view.ShowGlobalStatus(false, false);
+        m_view.ShowRows(m_rows);
+        m_view.EnableSelection(false);
+        m_view.SetReadTimer(true);
+        return;
     }
     m_view.ShowRows(m_rows);
     m_view.EnableSelection(!m_rows.empty());
     m_view.SetReadTimer(true);
 }
 
-void AlertsModel::ReadAlertStatus() {
+bool AlertsModel::ReadAlerts() {
+    if (!ReadAlertStatus()) {
+        return false;
+    }
+    std::array<std::uint8_t, kAlertCount> states{};
+    for (int i = 0; i < kAlertCount; ++i) {
+        states[static_cast<std::size_t>(i)] = PageByte(Indexed("alert_status", i).c_str());
+    }
+    SetPageRequest("alert_reserved", 1);
+    for (int i = 0; i < kAlertCount; ++i) {
+        if (!UpdateAlertRow(i, DecodeAlert(i, states[static_cast<std::size_t>(i)]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AlertsModel::ReadAlertStatus() {
     for (int i = 0; i < kAlertCount; ++i) {
         SetPageRequest(Indexed("alert_index", i).c_str(), static_cast<std::uint8_t>(i));
     }
-    // Failures are silent: the list shows what the variables hold.
-    CmdCtrlBlock block(false, 1, 0);
-    CHartDevice::GetInstance(true)->SendHartCmd(kReadAlerts, &block, kNoSubCommand);
+    // A failure is shown in one box and ends the cycle.
+    if (!SendShowingFailure([](CmdCtrlBlock& block) {
+            CHartDevice::GetInstance(true)->SendHartCmd(kReadAlerts, &block, kNoSubCommand);
+        })) {
+        return false;
+    }
     const std::uint8_t global = PageByte("global_alert_status");
     m_view.ShowGlobalStatus((global & kGlobalOccurred) != 0, (global & kGlobalActive) != 0);
+    return true;
 }
 
-void AlertsModel::UpdateAlertRow(int alert, AlertState state) {
+bool AlertsModel::UpdateAlertRow(int alert, AlertState state) {
     auto row = std::ranges::find(m_rows, alert, &AlertRow::alert);
     if (!state.active && !state.occurred) {
         if (row != m_rows.end()) {
             m_rows.erase(row);
         }
-        return;
+        return true;
     }
     SetPageRequest("alert_index", static_cast<std::uint8_t>(alert));
-    const kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
-    CmdCtrlBlock block(false, 1, 0);
-    CHartDevice::GetInstance(true)->SendCannedCmd(Indexed("zRead_Alert_Details_", alert).c_str(),
-                                                  &block);
+    if (!SendShowingFailure([alert](CmdCtrlBlock& block) {
+            CHartDevice::GetInstance(true)->SendCannedCmd(
+                Indexed("zRead_Alert_Details_", alert).c_str(), &block);
+        })) {
+        return false;
+    }
     if (row == m_rows.end()) {
         m_rows.push_back({});
         row = std::prev(m_rows.end());
@@ -92,6 +115,7 @@ void AlertsModel::UpdateAlertRow(int alert, AlertState state) {
     row->name = AlertTable()[static_cast<std::size_t>(alert)].name;
     row->description = AlertDescription(alert, state.active, PageByte("MfgID") == kPallasMfgId);
     row->background = state.active ? kAlertActiveBackground : kAlertBackground;
+    return true;
 }
 
 void AlertsModel::ClearAlerts() {

@@ -1,7 +1,8 @@
 #pragma once
 // The Alerts page's device work without widgets: the read cycle (command 161 for the twenty
-// alert states and the global flags, then one detail read per listed alert under the HART lock),
-// the alert list as plain rows that keep their ticks across cycles, and Clear Alerts (command 157
+// alert states and the global flags, then one detail read per listed alert under the HART lock;
+// a failed read is shown in an error box and empties the list, which is not shown as live), the
+// alert list as plain rows that keep their ticks across cycles, and Clear Alerts (command 157
 // for each ticked row, last row first). The page implements AlertsView and fills its grid from
 // Rows(). UI thread only.
 
@@ -54,8 +55,10 @@ public:
     const std::vector<AlertRow>& Rows() const { return m_rows; }
 
 private:
-    void ReadAlertStatus();
-    void UpdateAlertRow(int alert, AlertState state);
+    // Each returns false when a read failed (its box was shown).
+    bool ReadAlerts();
+    bool ReadAlertStatus();
+    bool UpdateAlertRow(int alert, AlertState state);
 
     AlertsView& m_view;
     std::vector<AlertRow> m_rows;

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -64,6 +65,22 @@ CQ2Faults::CQ2Faults(std::function<std::uint8_t()> offlineDeviceStatus)
     }
     for (int c = 0; c < kSlotColumns; ++c) {
         grid->setColumnStretch(c * kCellsPerSlot + 2, 1);
+    }
+    // The page asks for the same room on every tab, and before it is first shown (the sheet
+    // opens at its size): the tabs are there from the start, and each label is as wide as the
+    // longest bit name of any tab.
+    for (const char* caption : StatusTabCaptions()) {
+        m_tabs->addTab(QString::fromUtf8(caption));
+    }
+    int widest = 0;
+    for (const StatusBitRow& row : StatusBitRows()) {
+        if (row.text != nullptr) {
+            widest = std::max(widest, m_slots[0].label->fontMetrics().horizontalAdvance(
+                                          QString::fromUtf8(row.text)));
+        }
+    }
+    for (Slot& slot : m_slots) {
+        slot.label->setMinimumWidth(widest);
     }
     m_counter->setObjectName(QStringLiteral("configChangeCount"));
     m_counter->setAlignment(Qt::AlignCenter);

@@ -157,6 +157,44 @@ TEST_F(AlertsModelTest, TheReadCycleListsTheDevicesAlertsWithTheirTimes) {
     EXPECT_TRUE(m_view.occurred);
 }
 
+TEST_F(AlertsModelTest, AFailedReadSaysSoAndDoesNotShowTheOldListAsLive) {
+    m_options.alerts = {2, 5};
+    ASSERT_NO_FATAL_FAILURE(Start(test::PallasVariant::Pallas, false));
+    m_alerts.ReadCycle();
+    ASSERT_EQ(m_view.shown.size(), 2U);
+    ASSERT_TRUE(m_view.active);
+    ASSERT_TRUE(m_view.selection);
+    // The line goes silent: the status read fails, then a detail read fails.
+    struct Loss {
+        const char* name;
+        int answeredBefore;  // requests answered before the line goes silent
+    };
+    for (const Loss loss : {Loss{"status read", 0}, Loss{"detail read", 1}}) {
+        SCOPED_TRACE(loss.name);
+        m_alerts.ReadCycle();
+        ASSERT_EQ(m_view.shown.size(), 2U) << "a good cycle first";
+        m_alerts.TickAll(true);
+        const std::size_t boxes = m_notifier.Boxes().size();
+        m_line.ScriptFaults(0, std::vector<kv::hartsim::Fault>(
+                                   static_cast<std::size_t>(loss.answeredBefore)));
+        m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 1.0);
+        m_alerts.ReadCycle();
+        m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 0.0);
+        ASSERT_EQ(m_notifier.Boxes().size(), boxes + 1) << "the read failed and says so";
+        EXPECT_EQ(m_notifier.Boxes().back().type, MB_OK | MB_ICONERROR);
+        EXPECT_TRUE(m_view.shown.empty()) << "the old list is not shown as live";
+        EXPECT_TRUE(m_alerts.Rows().empty());
+        EXPECT_FALSE(m_view.active);
+        EXPECT_FALSE(m_view.occurred);
+        EXPECT_FALSE(m_view.selection);
+        EXPECT_EQ(m_view.timers.back(), true) << "the next cycle is armed";
+    }
+    m_alerts.ReadCycle();
+    ASSERT_EQ(m_view.shown.size(), 2U) << "the list comes back with the line";
+    EXPECT_TRUE(m_view.active);
+    EXPECT_FALSE(m_view.shown[0].ticked) << "ticks do not outlive a failed read";
+}
+
 TEST_F(AlertsModelTest, ClearWithNothingTickedSendsNothing) {
     m_options.alerts = {2};
     ASSERT_NO_FATAL_FAILURE(Start(test::PallasVariant::Pallas, false));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "PallasModel.h"
+#include "PallasStartupLine.h"
 #include "PallasWire.h"
 #include "RecordingOverviewView.h"
 #include "StartupTestSupport.h"
@@ -29,8 +30,6 @@
 namespace kv::pallas::pallas_line_loss_test {
 namespace {
 
-using Variant = kv::hartsim::PallasOptions::Variant;
-
 enum class PallasLoss { Silent, Pulled };
 
 struct PallasLossCase {
@@ -39,27 +38,10 @@ struct PallasLossCase {
 };
 
 class PallasLineLossTest
-    : public kv::appkit::test::StartupSimTest<kv::appkit::test::SheetStartup<PallasStartup>,
-                                              PallasLossCase> {
+    : public test::PallasStartupLine<kv::appkit::test::StartupSimTest<
+          kv::appkit::test::SheetStartup<PallasStartup>, PallasLossCase>> {
 protected:
-    void SetUp() override {
-        ResetShell();
-        ResetPallasState();
-        m_startup.SetDefinitionFolder(KV_DEVICES_FOLDER);
-        m_line.AddDevice(kv::hartsim::PallasDeviceState(Variant::Pallas, 0));
-        kv::hartsim::PallasOptions options;
-        options.joinTime = std::chrono::hours{1};
-        m_adapter = kv::hartsim::PallasModel::Install(m_line, 0, options);
-        RecordRequests();
-        ASSERT_NO_FATAL_FAILURE(ServeLine());
-    }
-    void TearDown() override {
-        StopLine();
-        kv::devframework::RegisterApplication({});
-        kv::devframework::SetSettingsPath({});
-        ResetShell();
-        ResetPallasState();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(ServeAdapter({})); }
 
     LineLossKind Kind() const {
         return GetParam().loss == PallasLoss::Pulled ? LineLossKind::Pulled : LineLossKind::Silent;
@@ -85,8 +67,6 @@ protected:
 
     // Ticks a test runs at most (a fault never gets there).
     static constexpr int kMostTicks = 12;
-
-    std::shared_ptr<kv::hartsim::PallasModel> m_adapter;
 };
 
 TEST_P(PallasLineLossTest, ShowsDisconnectedWithinItsLimitAndComesBackReadingTheAdapterAgain) {

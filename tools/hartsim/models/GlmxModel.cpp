@@ -207,6 +207,7 @@ void GlmxModel::SetDefaults() {
     t.SetFloat("DispDiam", 3.0F);
     t.SetNumber("ConfigData1", 2);  // chamber: side-side
     t.SetNumber("ConfigData2", 1);  // 2-inch connections
+    t.SetNumber("ConfigData7", 2);  // carbon steel chamber: a held database names its steel
     t.SetFloat("ATube", 1.0F);
     t.SetFloat("TempHallCal", 25.0F);
     t.SetFloat("TempTubeCal", 25.0F);

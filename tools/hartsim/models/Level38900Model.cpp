@@ -446,7 +446,7 @@ void Level38900Model::SetDefaults() {
     SetFloat("Upper Alarm", 90.0F);
     SetNumber("Output Rate Limit", 100, 2);
     SetNumber("Reset Bias", 8192, 2);
-    SetNumber("LC Flags", 0x01, 1);
+    SetNumber("LC Flags", 0x21, 1);  // setpoint tracking, setpoint scaled to the level range
     SetNumber("Dead Band", 0, 2);
     SetFloat("Ratio Gain", 1.0F);
     SetFloat("Ratio Bias", 0.0F);

@@ -39,7 +39,7 @@ protected:
 
     // The user types the tag and the descriptor in small letters on the Configuration page and
     // applies them: every write is answered (the transmitter keeps capitals), so the page holds
-    // no change any more and leaving the mode (Exit) asks nothing.
+    // no change any more.
     static void ApplyAnEntry(GlmxSheet& sheet) {
         kv::ui::PropertyPage* page = nullptr;
         for (int i = 0; i < sheet.GetPageCount() && page == nullptr; ++i) {
@@ -98,6 +98,10 @@ TEST_P(GlmxProgramTourTest, EveryPageShowsTheDeviceAndFitsTheWindow) {
         EXPECT_GE(visited.size(), 2) << visited.join(QLatin1Char(',')).toStdString();
         if (c.mode == kConfigureMode) {
             ASSERT_NO_FATAL_FAILURE(ApplyAnEntry(glmx));
+            // Leaving the mode looks at every page of the mode, not only the one applied: none
+            // may still hold a change, so no question is asked and the pages are left.
+            EXPECT_EQ(glmx.LeaveConfigurationMode(), 1);
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
         }
     });
 }

@@ -6,35 +6,21 @@
 #include <gtest/gtest.h>
 
 #include "Jvp2Model.h"
-#include "SheetTour.h"
-#include "kv/hartsim/LineSimulator.h"
+#include "PositionerTour.h"
 #include "startup/Jvp2Program.h"
 
 namespace kv::jvp2::jvp2_program_tour_test {
 namespace {
 
-using kv::appkit::MainSheet;
-using namespace kv::appkit::test;
-
-class Jvp2ProgramTourTest : public ProgramTourTest<Jvp2Program> {};
+class Jvp2ProgramTourTest
+    : public kv::appkit::test::PositionerTourTest<Jvp2Program, kv::hartsim::Jvp2Model,
+                                                  kv::hartsim::Jvp2Options> {};
 
 TEST_F(Jvp2ProgramTourTest, EveryPageShowsTheDeviceAndFitsTheWindow) {
-    kv::hartsim::Jvp2Options options;
-    options.signalMa = kTourSignalMa;
-    kv::hartsim::DeviceState state = kv::hartsim::Jvp2DeviceState(options, 0);
-    SetTourIdentity(state, "TOUR-J2");
-    m_line.AddDevice(state);
-    const auto model = kv::hartsim::Jvp2Model::Install(m_line, 0, options);
-    ASSERT_NO_FATAL_FAILURE(ServeLine());
-    RunTour("orlent-jvp2", [&](MainSheet& sheet) {
-        ASSERT_TRUE(AwaitPageCount(sheet, 2));
-        const std::vector<ShownValue> device = TourIdentity(state);
-        EXPECT_GE(ExpectDeviceValues(*sheet.GetPage(0), device), 3);
-        EXPECT_EQ(CheckAllSheetPages(sheet, QStringLiteral("tour-jvp2"), QString(), device,
-                                     ExpectTourSignal),
-                  (QStringList{"Monitor", "Trend", "Configure", "Calibrate", "Diagnostics",
-                               "Status", "Check"}));
-    });
+    TourPositioner({"orlent-jvp2", "TOUR-J2", "tour-jvp2",
+                    {"Monitor", "Trend", "Configure", "Calibrate", "Diagnostics", "Status",
+                     "Check"}},
+                   &kv::hartsim::Jvp2DeviceState);
 }
 
 }  // namespace

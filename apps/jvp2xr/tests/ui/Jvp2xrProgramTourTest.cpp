@@ -6,35 +6,21 @@
 #include <gtest/gtest.h>
 
 #include "Jvp2XrModel.h"
-#include "SheetTour.h"
-#include "kv/hartsim/LineSimulator.h"
+#include "PositionerTour.h"
 #include "startup/Jvp2xrProgram.h"
 
 namespace kv::jvp2xr::jvp2xr_program_tour_test {
 namespace {
 
-using kv::appkit::MainSheet;
-using namespace kv::appkit::test;
-
-class Jvp2xrProgramTourTest : public ProgramTourTest<Jvp2xrProgram> {};
+class Jvp2xrProgramTourTest
+    : public kv::appkit::test::PositionerTourTest<Jvp2xrProgram, kv::hartsim::Jvp2XrModel,
+                                                  kv::hartsim::Jvp2XrOptions> {};
 
 TEST_F(Jvp2xrProgramTourTest, EveryPageShowsTheDeviceAndFitsTheWindow) {
-    kv::hartsim::Jvp2XrOptions options;
-    options.signalMa = kTourSignalMa;
-    kv::hartsim::DeviceState state = kv::hartsim::Jvp2XrDeviceState(options, 0);
-    SetTourIdentity(state, "TOUR-XR");
-    m_line.AddDevice(state);
-    const auto model = kv::hartsim::Jvp2XrModel::Install(m_line, 0, options);
-    ASSERT_NO_FATAL_FAILURE(ServeLine());
-    RunTour("orlent-jvp2xr", [&](MainSheet& sheet) {
-        ASSERT_TRUE(AwaitPageCount(sheet, 2));
-        const std::vector<ShownValue> device = TourIdentity(state);
-        EXPECT_GE(ExpectDeviceValues(*sheet.GetPage(0), device), 3);
-        EXPECT_EQ(CheckAllSheetPages(sheet, QStringLiteral("tour-jvp2xr"), QString(), device,
-                                     ExpectTourSignal),
-                  (QStringList{"Monitor", "Trend", "Configure", "Calibrate", "Diagnostics",
-                               "Status", "Check"}));
-    });
+    TourPositioner({"orlent-jvp2xr", "TOUR-XR", "tour-jvp2xr",
+                    {"Monitor", "Trend", "Configure", "Calibrate", "Diagnostics", "Status",
+                     "Check"}},
+                   &kv::hartsim::Jvp2XrDeviceState);
 }
 
 }  // namespace

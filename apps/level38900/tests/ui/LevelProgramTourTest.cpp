@@ -40,6 +40,16 @@ TEST_P(LevelProgramTourTest, EveryPageShowsTheDeviceAndFitsTheWindow) {
     const auto model = kv::hartsim::Level38900Model::Install(m_line, 0, options);
     // A setpoint of its own: the Controller Monitor shows it.
     model->SetFloatLocally("Local Setpoint", 40.0F);
+    // The device scales its setpoint to the level range ("LC Flags" bit 5): the box beside the
+    // level gauge shows the setpoint in the gauge's units.
+    ASSERT_EQ(model->Value("LC Flags").at(0) & 0x20U, 0x20U);
+    const float scale = (state.upperRangeValue - state.lowerRangeValue) /
+                        (model->FloatValue("Upper SP") - model->FloatValue("Lower SP"));
+    const float level = model->FloatValue("Local Setpoint") * scale + state.lowerRangeValue -
+                        model->FloatValue("Lower SP") * scale;
+    const std::string levelText =
+        QString::number(static_cast<double>(level), 'f', 2).toStdString();
+    ASSERT_NE(levelText, "40.00");
     ASSERT_NO_FATAL_FAILURE(ServeLine());
     RunTour("orlent-38900", [&](MainSheet& sheet) {
         ASSERT_TRUE(AwaitPageCount(sheet, 2));
@@ -53,6 +63,9 @@ TEST_P(LevelProgramTourTest, EveryPageShowsTheDeviceAndFitsTheWindow) {
                                    if (caption == QStringLiteral("Controller Monitor")) {
                                        EXPECT_TRUE(AwaitShown(page, "edit1053", "40.00"))
                                            << ShownText(page, "edit1053");
+                                       EXPECT_TRUE(AwaitShown(page, "edit1072", levelText))
+                                           << ShownText(page, "edit1072") << " for "
+                                           << levelText;
                                    }
                                });
         EXPECT_EQ(visited.contains(QStringLiteral("Controller Monitor")), c.controller)

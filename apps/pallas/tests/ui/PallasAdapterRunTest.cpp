@@ -27,6 +27,7 @@
 
 #include "FileDialogScript.h"
 #include "PallasModel.h"
+#include "PallasStartupLine.h"
 #include "PallasWire.h"
 #include "Screenshots.h"
 #include "StartupTestSupport.h"
@@ -71,27 +72,13 @@ std::uint32_t BigEndian(const std::vector<std::uint8_t>& bytes) {
 }
 
 class PallasAdapterRunTest
-    : public kv::appkit::test::StartupLineTest<PallasProgram> {
+    : public test::PallasStartupLine<kv::appkit::test::StartupLineTest<PallasProgram>> {
 protected:
     void SetUp() override {
-        ResetShell();
-        ResetPallasState();
-        m_startup.SetDefinitionFolder(KV_DEVICES_FOLDER);
         kv::hartsim::PallasOptions options;
         options.burstMessages = kAdapterBurstMessages;
         options.events = 1;  // the restore's event writes wait 4 s each
-        options.joinTime = std::chrono::hours{1};
-        m_line.AddDevice(kv::hartsim::PallasDeviceState(options.variant, 0));
-        m_model = kv::hartsim::PallasModel::Install(m_line, 0, options);
-        RecordRequests();
-        ASSERT_NO_FATAL_FAILURE(ServeLine());
-    }
-    void TearDown() override {
-        StopLine();
-        kv::devframework::RegisterApplication({});
-        kv::devframework::SetSettingsPath({});
-        ResetShell();
-        ResetPallasState();
+        ASSERT_NO_FATAL_FAILURE(ServeAdapter(options));
     }
 
     // Runs the program; `body` drives its main sheet once the sheet runs modally.
@@ -111,7 +98,7 @@ protected:
     }
 
     std::uint32_t AdapterNumber(const std::string& key) const {
-        return BigEndian(m_model->Value(key));
+        return BigEndian(m_adapter->Value(key));
     }
     // The data bytes of every request of `command` the adapter heard.
     std::vector<std::vector<std::uint8_t>> RequestsOf(int command) {
@@ -151,7 +138,6 @@ protected:
         return *qobject_cast<OverviewPage*>(sheet.GetPage(0));
     }
 
-    std::shared_ptr<kv::hartsim::PallasModel> m_model;
     kv::ui::ScriptedModalRunner m_runner;
 };
 
