@@ -27,16 +27,25 @@ IndicatorLamp::IndicatorLamp(QWidget* parent)
 }
 
 void IndicatorLamp::SetLitColor(const QColor& color) {
+    if (color == m_litColor) {
+        return;
+    }
     m_litColor = color;
     update();
 }
 
 void IndicatorLamp::SetUnlitColor(const QColor& color) {
+    if (color == m_unlitColor) {
+        return;
+    }
     m_unlitColor = color;
     update();
 }
 
 void IndicatorLamp::SetLit(bool lit) {
+    if (lit == m_lit && m_blinkOn == lit) {
+        return;
+    }
     m_lit = lit;
     m_blinkOn = lit;
     update();
@@ -44,9 +53,17 @@ void IndicatorLamp::SetLit(bool lit) {
 
 void IndicatorLamp::SetBlinkInterval(std::chrono::milliseconds interval) {
     if (interval.count() <= 0) {
+        if (!m_blinkTimer->isActive() && m_blinkOn == m_lit) {
+            return;
+        }
         m_blinkTimer->stop();
         m_blinkOn = m_lit;
     } else {
+        // The same interval again keeps the rhythm: restarting would hold back the next flash.
+        if (m_blinkTimer->isActive() &&
+            std::chrono::milliseconds{m_blinkTimer->interval()} == interval) {
+            return;
+        }
         m_blinkTimer->start(interval);
     }
     update();
@@ -57,6 +74,9 @@ bool IndicatorLamp::IsBlinking() const {
 }
 
 void IndicatorLamp::SetCaption(const QString& caption) {
+    if (caption == m_caption) {
+        return;
+    }
     m_caption = caption;
     updateGeometry();
     update();

@@ -2,7 +2,9 @@
 // A round indicator lamp: shows its lit colour while lit and its unlit colour otherwise; while a
 // blink interval is set it alternates between the two at that interval (0 stops blinking and
 // shows the lit state again). An optional caption stands to the right of the lamp. The lamp
-// scales with the font, so it keeps its size relative to the text at any DPI. UI thread only.
+// scales with the font, so it keeps its size relative to the text at any DPI. A setter that leaves
+// the lamp as it was repaints nothing; the blink timer runs only while the lamp blinks. UI thread
+// only.
 
 #include <QColor>
 #include <QString>

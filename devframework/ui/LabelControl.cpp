@@ -15,10 +15,17 @@ LabelControl::LabelControl(QWidget* parent) : QLabel(parent), m_color(Qt::black)
 }
 
 void LabelControl::SetCaption(const QString& caption) {
+    if (caption == text()) {
+        return;
+    }
     setText(caption);
 }
 
 void LabelControl::SetColor(const QColor& color) {
+    if (color == m_color && testAttribute(Qt::WA_SetPalette) &&
+        palette().color(QPalette::WindowText) == color) {
+        return;
+    }
     m_color = color;
     QPalette colours = palette();
     colours.setColor(QPalette::WindowText, color);

@@ -90,7 +90,11 @@ void LinearControl::SetRange(double end1, double end2) {
         platform::DebugOutput("[ui] " + objectName().toStdString() + ": non-finite range refused");
         return;
     }
-    m_range = ScaleRange(end1, end2);
+    const ScaleRange range(end1, end2);
+    if (range.Low() == m_range.Low() && range.High() == m_range.High()) {
+        return;
+    }
+    m_range = range;
     for (double& pointer : m_pointers) {
         pointer = m_range.Clamp(pointer);
     }
@@ -98,7 +102,12 @@ void LinearControl::SetRange(double end1, double end2) {
 }
 
 void LinearControl::SetValue(double value) {
-    m_value = std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+    const std::optional<double> shown =
+        std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+    if (shown == m_value) {
+        return;
+    }
+    m_value = shown;
     m_throttle.Request();
 }
 
@@ -108,7 +117,12 @@ void LinearControl::SetPointer(int index, double value) {
                               std::to_string(index) + " refused");
         return;
     }
-    m_pointers[static_cast<std::size_t>(index)] = m_range.Clamp(value);
+    double& pointer = m_pointers[static_cast<std::size_t>(index)];
+    const double clamped = m_range.Clamp(value);
+    if (clamped == pointer) {
+        return;
+    }
+    pointer = clamped;
     m_throttle.Request();
 }
 
@@ -117,6 +131,9 @@ double LinearControl::Pointer(int index) const {
 }
 
 void LinearControl::SetPointersDraggable(bool draggable) {
+    if (draggable == m_draggable) {
+        return;
+    }
     m_draggable = draggable;
     if (!draggable) {
         m_dragged = -1;
@@ -130,10 +147,15 @@ void LinearControl::SetMarker(int index, bool enabled, double value, const QColo
                               std::to_string(index) + " refused");
         return;
     }
+    const Marker marker{enabled, value, color};
+    if (static_cast<std::size_t>(index) < m_markers.size() &&
+        m_markers[static_cast<std::size_t>(index)] == marker) {
+        return;
+    }
     if (static_cast<std::size_t>(index) >= m_markers.size()) {
         m_markers.resize(static_cast<std::size_t>(index) + 1);
     }
-    m_markers[static_cast<std::size_t>(index)] = Marker{enabled, value, color};
+    m_markers[static_cast<std::size_t>(index)] = marker;
     m_throttle.Request();
 }
 
@@ -143,6 +165,10 @@ void LinearControl::SetBand(int index, const Band& band) {
                               std::to_string(index) + " refused");
         return;
     }
+    if (static_cast<std::size_t>(index) < m_bands.size() &&
+        m_bands[static_cast<std::size_t>(index)] == band) {
+        return;
+    }
     if (static_cast<std::size_t>(index) >= m_bands.size()) {
         m_bands.resize(static_cast<std::size_t>(index) + 1);
     }
@@ -150,29 +176,63 @@ void LinearControl::SetBand(int index, const Band& band) {
     update();
 }
 
+void LinearControl::SetBands(const std::vector<Band>& bands) {
+    if (bands.size() > static_cast<std::size_t>(kMaxBands)) {
+        platform::DebugOutput("[ui] " + objectName().toStdString() + ": bands refused");
+        return;
+    }
+    for (const Band& band : bands) {
+        if (!std::isfinite(band.from) || !std::isfinite(band.to)) {
+            platform::DebugOutput("[ui] " + objectName().toStdString() + ": bands refused");
+            return;
+        }
+    }
+    if (bands == m_bands) {
+        return;
+    }
+    m_bands = bands;
+    update();
+}
+
 void LinearControl::ClearBands() {
+    if (m_bands.empty()) {
+        return;
+    }
     m_bands.clear();
     update();
 }
 
 void LinearControl::SetColor(const QColor& color) {
+    if (color == m_color) {
+        return;
+    }
     m_color = color;
     update();
 }
 
 void LinearControl::SetCaption(const QString& caption) {
+    if (caption == m_caption) {
+        return;
+    }
     m_caption = caption;
     updateGeometry();
     update();
 }
 
 void LinearControl::SetUnits(const QString& units) {
+    if (units == m_units) {
+        return;
+    }
     m_units = units;
     update();
 }
 
 void LinearControl::SetDecimals(int decimals) {
-    m_decimals = std::clamp(decimals, 0, kMaxScaleDecimals);
+    const int clamped = std::clamp(decimals, 0, kMaxScaleDecimals);
+    if (clamped == m_decimals) {
+        return;
+    }
+    m_decimals = clamped;
     update();
 }
 

@@ -6,7 +6,8 @@
 // Sizes follow the font, so the controls scale with the desktop's DPI.
 //
 // Live values (SetValue, SetPointer, SetMarker) repaint through a RepaintThrottle; everything
-// else repaints at once. Pointers moved by the program raise no signal; a drag by the user
+// else repaints at once. A setter that leaves what the control shows as it was repaints nothing,
+// so a page may show every poll's values without the cost of drawing unchanged controls. Pointers moved by the program raise no signal; a drag by the user
 // raises PointerMoving while it moves (clamped to the range) and PointerReleased at the end.
 // UI thread only.
 
@@ -31,11 +32,13 @@ public:
         QColor color;
         bool showLowEnd = true;
         bool showHighEnd = true;
+        bool operator==(const Band&) const = default;
     };
     struct Marker {
         bool enabled = false;
         double value = 0.0;
         QColor color;
+        bool operator==(const Marker&) const = default;
     };
 
     // Indexes beyond these are refused (logged), so a wrong index cannot grow the control.
@@ -59,6 +62,8 @@ public:
     void SetMarker(int index, bool enabled, double value, const QColor& color);
     const std::vector<Marker>& Markers() const { return m_markers; }
     void SetBand(int index, const Band& band);
+    // All bands at once (at most kMaxBands, finite ends), replacing those shown.
+    void SetBands(const std::vector<Band>& bands);
     void ClearBands();
     const std::vector<Band>& Bands() const { return m_bands; }
 

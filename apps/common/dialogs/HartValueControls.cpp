@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <cmath>
 
+#include "ui/ShownText.h"
+
 namespace kv::appkit {
 
 bool LineEditValue::IsReadOnly() const {
@@ -19,7 +21,7 @@ std::string LineEditValue::Text() const {
 }
 
 void LineEditValue::SetText(const std::string& text) {
-    m_edit.setText(QString::fromStdString(text));
+    (void)kv::ui::ShowEditText(m_edit, QString::fromStdString(text));
 }
 
 void LineEditValue::FocusAndSelect() {
@@ -94,7 +96,7 @@ std::string LabelValue::Text() const {
 }
 
 void LabelValue::SetText(const std::string& text) {
-    m_label.setText(QString::fromStdString(text));
+    (void)kv::ui::ShowLabelText(m_label, QString::fromStdString(text));
 }
 
 }  // namespace kv::appkit

@@ -25,6 +25,7 @@
 #include "ui/LabelControl.h"
 #include "ui/PropertySheet.h"
 #include "ui/QtNotifier.h"
+#include "ui/ShownText.h"
 #include "ui/VerticalScale.h"
 #include "ui/WaitCursor.h"
 
@@ -271,20 +272,20 @@ void GlmxMonitorPage::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void GlmxMonitorPage::ShowStatus(const std::string& text, bool moreStatus) {
-    m_status->setPlainText(Text(text));
+    kv::ui::ShowPlainText(*m_status, Text(text));
     m_statusLamp->SetLit(moreStatus);
 }
 
 void GlmxMonitorPage::SetLevelScale(const GlmxLevelScale& scale) {
-    m_units->setText(Text(scale.units));
+    kv::ui::ShowLabelText(*m_units, Text(scale.units));
     m_scale->SetUnits(Text(scale.units));
     m_scale->SetRange(scale.lower, scale.upper);
     m_scale->SetPointersDraggable(false);
 }
 
 void GlmxMonitorPage::ShowReadouts(float level, float signal) {
-    m_level->setText(Number(level));
-    m_signal->setText(Number(signal));
+    kv::ui::ShowEditText(*m_level, Number(level));
+    kv::ui::ShowEditText(*m_signal, Number(signal));
     m_scale->SetValue(level);
 }
 
@@ -323,7 +324,7 @@ void GlmxMonitorPage::ShowMode(const GlmxModeLook& look) {
         return;
     }
     if (QLabel* text = sheet->ModeText()) {
-        text->setText(Text(look.text));
+        kv::ui::ShowLabelText(*text, Text(look.text));
     }
     if (kv::ui::IndicatorLamp* lamp = sheet->Lamp()) {
         const QColor colour = kv::ui::ColorFromColorRef(look.lampColour);

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "datafile/JvpDataFileUi.h"
 #include "device/CHartDevice.h"
@@ -42,6 +43,7 @@
 #include "ui/LabelControl.h"
 #include "ui/PropertySheet.h"
 #include "ui/QtNotifier.h"
+#include "ui/ShownText.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::jvp4000 {
@@ -369,14 +371,15 @@ void MonitorPage::Pump() {
 }
 
 void MonitorPage::ShowReadouts(const MonitorReadouts& readouts) {
-    m_position->setText(QString::fromStdString(readouts.position));
-    m_setpoint->setText(QString::fromStdString(readouts.setpoint));
-    m_signalSetpoint->setText(QString::fromStdString(readouts.signalSetpoint));
-    m_signal->setText(QString::fromStdString(readouts.signal));
-    m_pressure->setText(QString::fromStdString(readouts.pressure));
-    m_pressure2->setText(QString::fromStdString(readouts.pressure2));
-    m_supply->setText(QString::fromStdString(readouts.supply));
-    m_status->setText(QString::fromStdString(readouts.statusText));
+    const std::pair<QLineEdit*, const std::string*> shown[] = {
+        {m_position, &readouts.position},   {m_setpoint, &readouts.setpoint},
+        {m_signalSetpoint, &readouts.signalSetpoint}, {m_signal, &readouts.signal},
+        {m_pressure, &readouts.pressure},   {m_pressure2, &readouts.pressure2},
+        {m_supply, &readouts.supply},       {m_status, &readouts.statusText},
+    };
+    for (const auto& [edit, text] : shown) {
+        kv::ui::ShowEditText(*edit, QString::fromStdString(*text));
+    }
     m_moreStatus->SetLit(readouts.moreStatus);
     m_scale->SetValue(readouts.positionValue);
     m_scale->SetPointer(kManualPointer, readouts.manualSetpointValue);
@@ -395,7 +398,7 @@ void MonitorPage::ClearReadouts() {
 void MonitorPage::ShowMode(int /*code*/, const ModeLook& look) {
     if (kv::appkit::SheetHost* sheet = m_sheet(); sheet != nullptr) {
         if (sheet->StatusText() != nullptr) {
-            sheet->StatusText()->setText(QString::fromStdString(look.text));
+            kv::ui::ShowLabelText(*sheet->StatusText(), QString::fromStdString(look.text));
         }
         if (sheet->Lamp() != nullptr) {
             sheet->Lamp()->SetUnlitColor(Colour(look.colour));

@@ -27,6 +27,7 @@
 #include "sheet/LevelSheet.h"
 #include "ui/ColorRef.h"
 #include "ui/ExceptionBoundary.h"
+#include "ui/ShownText.h"
 #include "ui/IndicatorLamp.h"
 #include "ui/LabelControl.h"
 #include "ui/LinearGauge.h"
@@ -67,13 +68,13 @@ void CmShowLamp(kv::ui::IndicatorLamp& lamp, const ControllerLamp& state) {
 }
 
 void CmShowBands(kv::ui::LinearGauge& gauge, const std::vector<ControllerBand>& bands) {
-    gauge.ClearBands();
-    for (std::size_t i = 0; i < bands.size(); ++i) {
-        const ControllerBand& band = bands[i];
-        gauge.SetBand(static_cast<int>(i), {band.from, band.to,
-                                            kv::ui::ColorFromColorRef(band.colour),
-                                            band.showLowEnd, band.showHighEnd});
+    std::vector<kv::ui::LinearControl::Band> shown;
+    shown.reserve(bands.size());
+    for (const ControllerBand& band : bands) {
+        shown.push_back({band.from, band.to, kv::ui::ColorFromColorRef(band.colour),
+                         band.showLowEnd, band.showHighEnd});
     }
+    gauge.SetBands(shown);
 }
 
 }  // namespace controller_monitor_page
@@ -424,7 +425,7 @@ QLineEdit& ControllerMonitorPage::Edit(ControllerEdit edit) const {
 
 void ControllerMonitorPage::SetEditText(ControllerEdit edit, const std::string& text) {
     m_settingText = true;
-    m_edits.at(edit)->setText(CmQt(text));
+    kv::ui::ShowEditText(*m_edits.at(edit), CmQt(text));
     m_shownText[edit] = m_edits.at(edit)->text();
     m_settingText = false;
 }
@@ -439,8 +440,8 @@ void ControllerMonitorPage::FocusEdit(ControllerEdit edit) {
 }
 
 void ControllerMonitorPage::ShowView(const ControllerMonitorView& view) {
-    m_autoButton->setStyleSheet(CmButtonStyle(view.autoLit, kControllerGreen));
-    m_manualButton->setStyleSheet(CmButtonStyle(view.manualLit, kControllerRed));
+    kv::ui::ShowStyleSheet(*m_autoButton, CmButtonStyle(view.autoLit, kControllerGreen));
+    kv::ui::ShowStyleSheet(*m_manualButton, CmButtonStyle(view.manualLit, kControllerRed));
     m_edits[ControllerEdit::Output]->setEnabled(view.outputEditEnabled);
     m_edits[ControllerEdit::SetpointLevel]->setEnabled(view.setpointEditsEnabled);
     m_edits[ControllerEdit::Setpoint]->setEnabled(view.setpointEditsEnabled);
@@ -455,22 +456,23 @@ void ControllerMonitorPage::ShowView(const ControllerMonitorView& view) {
     m_levelGauge->SetUnits(CmQt(view.pvUnits));
     m_outputGauge->SetPointer(0, view.outputPointer);
     m_outputGauge->SetValue(view.outputBar.value_or(std::numeric_limits<double>::quiet_NaN()));
-    m_pvUnits->setText(CmQt(view.pvUnits));
+    kv::ui::ShowLabelText(*m_pvUnits, CmQt(view.pvUnits));
     for (QLabel* label : m_pvUnitsParen) {
-        label->setText(CmQt(view.pvUnitsParen));
+        kv::ui::ShowLabelText(*label, CmQt(view.pvUnitsParen));
     }
-    m_setpointUnits->setText(CmQt(view.setpointUnitsParen));
+    kv::ui::ShowLabelText(*m_setpointUnits, CmQt(view.setpointUnitsParen));
     for (QLabel* label : m_alarmTypes) {
-        label->setText(CmQt(view.alarmType));
+        kv::ui::ShowLabelText(*label, CmQt(view.alarmType));
     }
     CmShowLamp(*m_lowLamp, view.lowAlarm);
     CmShowLamp(*m_highLamp, view.highAlarm);
-    m_status->setPlainText(CmQt(view.statusText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    kv::ui::ShowPlainText(*m_status,
+                          CmQt(view.statusText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     m_statusLamp->SetLit(view.statusLamp);
     const std::array<const std::string*, 4> fields = {&view.tag, &view.position, &view.signal,
                                                       &view.signalPercent};
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
-        m_fields[i]->setText(CmQt(*fields[i]));
+        kv::ui::ShowEditText(*m_fields[i], CmQt(*fields[i]));
     }
     m_shown = view;
     PlaceEdits();

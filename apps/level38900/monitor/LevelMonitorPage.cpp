@@ -32,6 +32,7 @@
 #include "ui/ExceptionBoundary.h"
 #include "ui/IndicatorLamp.h"
 #include "ui/LabelControl.h"
+#include "ui/ShownText.h"
 #include "ui/VerticalScale.h"
 #include "workers/HartCmdPair.h"
 
@@ -225,12 +226,13 @@ void LevelMonitorPage::SetWaitCursor(bool on) {
 }
 
 void LevelMonitorPage::ShowStatus(const std::string& text, bool lampLit) {
-    m_status->setPlainText(FromUtf8(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    kv::ui::ShowPlainText(*m_status,
+                          FromUtf8(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     m_lamp->SetLit(lampLit);
 }
 
 void LevelMonitorPage::ShowUnits(const std::string& text) {
-    m_units->setText(FromUtf8(text));
+    kv::ui::ShowLabelText(*m_units, FromUtf8(text));
     m_scale->SetCaption(FromUtf8(text));
 }
 

@@ -55,6 +55,7 @@
 #include "ui/ModalRunner.h"
 #include "ui/PropertySheet.h"
 #include "ui/QtNotifier.h"
+#include "ui/ShownText.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::pallas {
@@ -88,8 +89,13 @@ public:
         setMinimumHeight(fontMetrics().height() * 2);
     }
     void SetCell(const StatusCell& cell) {
-        m_colour = Colour(cell.colour);
-        setText(QString::fromStdString(cell.text));
+        const QColor colour = Colour(cell.colour);
+        const QString text = QString::fromStdString(cell.text);
+        if (colour == m_colour && text == this->text()) {
+            return;
+        }
+        m_colour = colour;
+        setText(text);
         update();
     }
 
@@ -521,7 +527,7 @@ void OverviewPage::SetLampUnlitColour(std::uint32_t unlit) {
 void OverviewPage::SetStatusText(const std::string& text) {
     if (kv::appkit::SheetHost* sheet = m_sheet();
         sheet != nullptr && sheet->StatusText() != nullptr) {
-        sheet->StatusText()->setText(QString::fromStdString(text));
+        kv::ui::ShowLabelText(*sheet->StatusText(), QString::fromStdString(text));
     }
 }
 
@@ -535,13 +541,13 @@ void OverviewPage::ShowStatusCells(const StatusCell& device, const StatusCell& w
 }
 
 void OverviewPage::ShowLiveValues(const LiveValues& values) {
-    m_signal->setText(QString::fromStdString(values.signal));
-    m_pv->setText(QString::fromStdString(values.pv));
-    m_sv->setText(QString::fromStdString(values.sv));
-    m_tv->setText(QString::fromStdString(values.tv));
-    m_pvLabel->setText(QString::fromStdString(values.pvLabel));
-    m_temperatureLabel->setText(QString::fromStdString(values.temperatureLabel));
-    m_statusText->setPlainText(QString::fromStdString(values.statusText));
+    kv::ui::ShowEditText(*m_signal, QString::fromStdString(values.signal));
+    kv::ui::ShowEditText(*m_pv, QString::fromStdString(values.pv));
+    kv::ui::ShowEditText(*m_sv, QString::fromStdString(values.sv));
+    kv::ui::ShowEditText(*m_tv, QString::fromStdString(values.tv));
+    kv::ui::ShowLabelText(*m_pvLabel, QString::fromStdString(values.pvLabel));
+    kv::ui::ShowLabelText(*m_temperatureLabel, QString::fromStdString(values.temperatureLabel));
+    kv::ui::ShowPlainText(*m_statusText, QString::fromStdString(values.statusText));
     m_moreStatus->SetLit(values.moreStatus);
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTimer>
+#include <functional>
 
 #include "ui/tests/UiTestSupport.h"
 
@@ -68,6 +70,37 @@ TEST_F(IndicatorLampTest, CaptionWidensTheLamp) {
     lamp.SetCaption("Communication");
     EXPECT_GT(lamp.sizeHint().width(), bare.width());
     EXPECT_EQ(lamp.sizeHint().height(), bare.height());
+}
+
+TEST_F(IndicatorLampTest, OnlyAChangeRepaints) {
+    struct Case {
+        const char* name;
+        std::function<void(IndicatorLamp&, int)> set;  // the int picks one of two values
+    };
+    const Case cases[] = {
+        {"lit", [](IndicatorLamp& l, int v) { l.SetLit(v != 0); }},
+        {"lit colour", [](IndicatorLamp& l, int v) { l.SetLitColor(v == 0 ? Qt::green : Qt::blue); }},
+        {"unlit colour", [](IndicatorLamp& l, int v) { l.SetUnlitColor(v == 0 ? Qt::gray : Qt::red); }},
+        {"caption", [](IndicatorLamp& l, int v) { l.SetCaption(v == 0 ? "Alarm" : "Status"); }},
+        {"blink", [](IndicatorLamp& l, int v) { l.SetBlinkInterval(milliseconds{v == 0 ? 0 : 500}); }},
+        {"blink rate", [](IndicatorLamp& l, int v) { l.SetBlinkInterval(milliseconds{400 + 100 * v}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IndicatorLamp shown;
+        shown.resize(120, 20);
+        c.set(shown, 0);
+        test::ShowAndPaint(shown);
+        test::PaintCounter counter(shown);
+
+        c.set(shown, 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(counter.paints, 0);
+
+        c.set(shown, 1);
+        QCoreApplication::processEvents();
+        EXPECT_GE(counter.paints, 1);
+    }
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QWidget>
 #include <limits>
+
+#include "ui/tests/UiTestSupport.h"
 
 namespace kv::ui {
 namespace {
@@ -43,6 +46,25 @@ TEST(LabelControlTest, CaptionAndColour) {
     label.SetColor(QColor(0, 0, 192));
     EXPECT_EQ(label.text(), "Orlent");
     EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(0, 0, 192));
+}
+
+TEST(LabelControlTest, OnlyAChangeRepaints) {
+    LabelControl label;
+    label.resize(200, 40);
+    label.SetCaption("38900");
+    label.SetColor(QColor(0, 0, 192));
+    test::ShowAndPaint(label);
+    test::PaintCounter counter(label);
+
+    label.SetCaption("38900");
+    label.SetColor(QColor(0, 0, 192));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+
+    label.SetColor(QColor(192, 0, 0));
+    QCoreApplication::processEvents();
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(192, 0, 0));
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <limits>
+#include <vector>
 
 #include "ui/HorizontalScale.h"
 #include "ui/LinearGauge.h"
@@ -19,20 +21,7 @@ namespace {
 
 constexpr double kControlNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Counts the paints a widget receives.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-        }
-        return false;
-    }
-};
+using test::PaintCounter;
 
 QPoint Pixel(const QPointF& point) {
     return point.toPoint();
@@ -163,6 +152,74 @@ TEST(LinearControlTest, ValueText) {
         bar.SetUnits(QString::fromLatin1(c.units));
         EXPECT_EQ(bar.ValueText(), QString::fromLatin1(c.want));
     }
+}
+
+// Each setter twice: the same value again leaves the control as it was and repaints nothing;
+// another value repaints it (the live values through the throttle, the rest at once).
+TEST(LinearControlTest, OnlyAChangeRepaints) {
+    struct Case {
+        const char* name;
+        std::function<void(LinearGauge&, int)> set;  // the int picks one of two values
+        bool throttled;
+    };
+    const LinearControl::Band bandA{10, 20, Qt::red, true, true};
+    const LinearControl::Band bandB{10, 30, Qt::red, true, true};
+    const Case cases[] = {
+        {"value", [](LinearGauge& g, int v) { g.SetValue(40.0 + v); }, true},
+        {"no value", [](LinearGauge& g, int v) { g.SetValue(v == 0 ? kControlNaN : 5.0); }, true},
+        {"pointer", [](LinearGauge& g, int v) { g.SetPointer(0, 30.0 + v); }, true},
+        {"marker", [](LinearGauge& g, int v) { g.SetMarker(0, true, 60.0 + v, Qt::blue); }, true},
+        {"range", [](LinearGauge& g, int v) { g.SetRange(0, 100 + v); }, false},
+        {"band", [&](LinearGauge& g, int v) { g.SetBand(0, v == 0 ? bandA : bandB); }, false},
+        {"bands", [&](LinearGauge& g, int v) { g.SetBands({bandA, v == 0 ? bandA : bandB}); },
+         false},
+        {"colour", [](LinearGauge& g, int v) { g.SetColor(v == 0 ? Qt::green : Qt::cyan); }, false},
+        {"caption", [](LinearGauge& g, int v) { g.SetCaption(v == 0 ? "Level" : "Output"); }, false},
+        {"units", [](LinearGauge& g, int v) { g.SetUnits(v == 0 ? "inch" : "mm"); }, false},
+        {"decimals", [](LinearGauge& g, int v) { g.SetDecimals(1 + v); }, false},
+        {"draggable", [](LinearGauge& g, int v) { g.SetPointersDraggable(v != 0); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinearGauge gauge;
+        gauge.resize(120, 300);
+        c.set(gauge, 0);
+        if (gauge.Throttle().IsPending()) {
+            ASSERT_TRUE(test::FireTimer(gauge.Throttle().Timer()));
+        }
+        test::ShowAndPaint(gauge);
+        test::PaintCounter counter(gauge);
+
+        c.set(gauge, 0);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(gauge.Throttle().IsPending());
+        EXPECT_EQ(counter.paints, 0);
+
+        c.set(gauge, 1);
+        if (c.throttled) {
+            EXPECT_TRUE(gauge.Throttle().IsPending());
+            ASSERT_TRUE(test::FireTimer(gauge.Throttle().Timer()));
+        }
+        QCoreApplication::processEvents();
+        EXPECT_GE(counter.paints, 1);
+    }
+}
+
+TEST(LinearControlTest, BandsAreSetTogetherOrRefusedTogether) {
+    LinearGauge gauge;
+    const LinearControl::Band low{0, 10, Qt::red, true, false};
+    const LinearControl::Band high{90, 100, Qt::red, false, true};
+    gauge.SetBands({low, high});
+    EXPECT_EQ(gauge.Bands(), (std::vector<LinearControl::Band>{low, high}));
+    gauge.SetBands({low, {kControlNaN, 5, Qt::blue, true, true}});
+    EXPECT_EQ(gauge.Bands(), (std::vector<LinearControl::Band>{low, high}))
+        << "a band without finite ends refuses the whole set";
+    gauge.SetBands(std::vector<LinearControl::Band>(LinearControl::kMaxBands + 1, low));
+    EXPECT_EQ(gauge.Bands().size(), 2U);
+    gauge.SetBands({high});
+    EXPECT_EQ(gauge.Bands(), (std::vector<LinearControl::Band>{high}));
+    gauge.SetBands({});
+    EXPECT_TRUE(gauge.Bands().empty());
 }
 
 }  // namespace
