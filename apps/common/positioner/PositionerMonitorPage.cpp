@@ -16,6 +16,7 @@
 #include "ui/HorizontalScale.h"
 #include "ui/IndicatorLamp.h"
 #include "ui/LabelControl.h"
+#include "sheet/StartupReads.h"
 
 namespace kv::appkit {
 
@@ -138,7 +139,8 @@ void PositionerMonitorPage::OnInitDialog() {
         this,
         [this] {
             m_started = true;
-            kv::ui::RunGuarded("Monitor start", [this] { StartModel(); });
+            kv::ui::RunGuarded("Monitor start",
+                               [this] { RunStartupReads(this, [this] { StartModel(); }); });
         },
         Qt::QueuedConnection);
 }

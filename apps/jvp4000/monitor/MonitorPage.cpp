@@ -43,6 +43,7 @@
 #include "ui/PropertySheet.h"
 #include "ui/QtNotifier.h"
 #include "workers/HartCmdPasses.h"
+#include "sheet/StartupReads.h"
 
 namespace kv::jvp4000 {
 
@@ -202,7 +203,7 @@ void MonitorPage::OnInitDialog() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            m_model->SynchronizeOrClose();
+            kv::appkit::RunStartupReads(this, [this] { m_model->SynchronizeOrClose(); });
             m_deviceName->SetCaption(QString::fromStdString(kv::appkit::Shell().deviceName));
         },
         Qt::QueuedConnection);

@@ -34,6 +34,7 @@
 #include "ui/LabelControl.h"
 #include "ui/VerticalScale.h"
 #include "workers/HartCmdPair.h"
+#include "sheet/StartupReads.h"
 
 namespace kv::level38900 {
 
@@ -144,7 +145,11 @@ void LevelMonitorPage::OnInitDialog() {
         picture->show();
         QCoreApplication::processEvents();
     }
-    m_model.Initialise();
+    if (picture != nullptr) {
+        kv::appkit::RunStartupReads(this, [this] { m_model.Initialise(); });
+    } else {
+        m_model.Initialise();
+    }
     m_console->FillConsoleCommandList();
     if (picture != nullptr) {
         picture->hide();

@@ -56,6 +56,7 @@
 #include "ui/PropertySheet.h"
 #include "ui/QtNotifier.h"
 #include "workers/HartCmdPasses.h"
+#include "sheet/StartupReads.h"
 
 namespace kv::pallas {
 
@@ -303,7 +304,7 @@ bool OverviewPage::OnSysCommand(int command) {
 }
 
 void OverviewPage::Synchronize() {
-    m_model->SynchronizeOrClose();
+    kv::appkit::RunStartupReads(this, [this] { m_model->SynchronizeOrClose(); });
 }
 
 void OverviewPage::OnSetActive() {
