@@ -576,6 +576,12 @@ protected:
     void SetUp() override {
         StartRawLine();
         m_server->SetMaster(1);
+        // The modem of the port just opened settles first; the tests below hold the clock
+        // around requests that must be queued at once (the clock runs freely meanwhile).
+        const std::uint32_t opened = kv::platform::GetTickCount();
+        ASSERT_TRUE(Eventually([opened] {
+            return kv::platform::GetTickCount() - opened >= LineState::kModemSettleMs;
+        }));
     }
     std::future<RequestOutcome> SendCommand1() {
         return std::async(std::launch::async, [this] { return SendRequest(*m_server, 1); });
