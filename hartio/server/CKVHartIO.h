@@ -428,6 +428,9 @@ private:
     void EndPortPoll();
     kv::hartio::RtsMode RtsModeNow() const;
     void ClosePort();
+    // Returns once the modem of a port just opened has settled (at once for any other line).
+    // Request side, before queueing; never under the port mutex.
+    void WaitForModemSettle();
     void WriteFrame();
     void ReadFrame();
     enum class EndOfFrame { NotYet, Complete, Failed };

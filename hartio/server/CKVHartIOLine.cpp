@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kv/platform/Clock.h"
+#include "kv/platform/Notifier.h"
 #include "line/CHartMasterTimer.h"
 #include "line/ComPortPath.h"
 #include "line/LineTiming.h"
@@ -39,8 +40,6 @@ using E = MasterTimerEvent;
 
 // A listening read (ReadHartC) takes what the line carries for this long before it ends.
 constexpr std::uint32_t kListeningReadMs = 20;
-// A modem needs this long after the port opens before it carries a frame.
-constexpr std::uint32_t kModemSettleMs = 1500;
 // Written once after opening: wakes a modem that waits for its first character.
 constexpr std::uint8_t kWakeByte = 0xFF;
 
@@ -126,6 +125,7 @@ void CKVHartIO::ReopenLineIfLeft() {
 
 void CKVHartIO::ClosePort() {
     m_line.portOpen = false;
+    m_line.settling = false;
     if (m_line.port) {
         ReleasePolledPort(m_line.port->Descriptor());
         m_line.port->Close();
@@ -190,12 +190,31 @@ HRESULT CKVHartIO::OpenComPort(std::int32_t nComPort, std::int32_t nBaudRate) {
         timer->SetPrimary(m_address.primaryMaster);
     } else {
         EnsureMasterTimer();
-        kv::platform::Sleep(kModemSettleMs);
+        // The first request waits out the modem's settle time (WaitForModemSettle).
+        m_line.settleStartTick = kv::platform::GetTickCount();
+        m_line.settling = true;
     }
     m_line.portOpen = true;
     // The loop rests while no port is open: it serves this one from now on.
     m_ioWait.Wake();
     return S_OK;
+}
+
+void CKVHartIO::WaitForModemSettle() {
+    constexpr std::uint32_t kSettle = LineState::kModemSettleMs;
+    // Waited out in short steps, giving the caller's window its events when it yields control.
+    constexpr std::uint32_t kSettleStepMs = 25;
+    while (m_line.settling) {
+        const std::uint32_t since = kv::platform::GetTickCount() - m_line.settleStartTick;
+        if (since >= kSettle) {
+            m_line.settling = false;
+            return;
+        }
+        if (m_link.yieldControl) {
+            kv::platform::GetNotifier().PumpEvents();
+        }
+        kv::platform::Sleep(std::min(kSettle - since, kSettleStepMs));
+    }
 }
 
 HRESULT CKVHartIO::CloseComPort() {

@@ -203,6 +203,7 @@ bool CKVHartIO::WriteAndWait(bool useNextBlock) {
             return false;
         }
     }
+    WaitForModemSettle();
     const bool here = HartIpExchangeHere();
     QueueRequest(block, !here);
     if (here) {

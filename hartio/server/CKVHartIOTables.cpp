@@ -462,6 +462,7 @@ void CKVHartIO::RunTableTries(CmdCtrlBlock& block) {
 }
 
 int CKVHartIO::QueueNoWait(CmdCtrlBlock& block) {
+    WaitForModemSettle();
     kv::hartio::PortLock lock(m_portMutex, kv::hartio::LineState::kPortMutexWaitMs);
     if (!lock.Held() || m_line.queued != 0 || m_line.writing != 0 || m_line.awaiting != 0) {
         // The line is busy with another request: while it is lost, that is the server's own

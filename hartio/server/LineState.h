@@ -35,6 +35,8 @@ struct LineState {
     static constexpr std::size_t kBufferSize = 512;
     // The request methods and the IO thread wait this long for the port mutex.
     static constexpr std::uint32_t kPortMutexWaitMs = 5000;
+    // A modem needs this long after the port opens before it carries a frame.
+    static constexpr std::uint32_t kModemSettleMs = 1500;
 
     // Exchange flags: set by the request side under the port mutex, moved on by the IO thread.
     std::atomic<std::int32_t> queued{0};
@@ -50,6 +52,11 @@ struct LineState {
     std::atomic<LineLoss> loss{LineLoss::kNone};
     // The device had an offline entry when the request started: a good reply forgets it.
     std::atomic<bool> offlineKnown{false};
+    // The modem of the port opened at settleStartTick is still settling: no request is queued
+    // before kModemSettleMs have passed since then. The opening returns at once, so the caller
+    // (a program's start-up) can show its window meanwhile.
+    std::atomic<bool> settling{false};
+    std::atomic<std::uint32_t> settleStartTick{0};
     // When the request now queued was queued (tick count).
     std::atomic<std::uint32_t> queuedTick{0};
     // Requests written to the line so far.

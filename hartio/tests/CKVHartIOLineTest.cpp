@@ -118,6 +118,43 @@ TEST_F(SerialLinkTest, APortThatCannotBeOpenedFailsWithoutAMasterTimer) {
     EXPECT_FALSE(m_server->MasterTimer());
 }
 
+// Opening the modem's port does not keep its caller (a program's start-up, before its window)
+// for the modem's settle time: the first request waits it out instead.
+TEST_F(SerialLinkTest, OpeningReturnsAtOnceAndTheFirstRequestWaitsOutTheModemSettleTime) {
+    m_line.AddDevice(Device());
+    StartLine(false);
+    std::atomic<std::uint32_t> firstRequestTick{0};
+    m_line.SetLogSink([this, &firstRequestTick](const kv::hartsim::FrameLogEntry& entry) {
+        if (entry.direction == kv::hartsim::Direction::Received) {
+            std::uint32_t none = 0;
+            (void)firstRequestTick.compare_exchange_strong(none, kv::platform::GetTickCount());
+        }
+        Record(entry);
+    });
+    // With the clock held no settle time can pass: an opening that slept it out would not end.
+    m_driver->Hold(true);
+    const std::uint32_t openedTick = kv::platform::GetTickCount();
+    auto opening = std::async(std::launch::async,
+                              [this] { return m_server->OpenComPort(kSimPort, kSimBaud); });
+    const bool returned = opening.wait_for(std::chrono::seconds{30}) == std::future_status::ready;
+    m_driver->Hold(false);
+    ASSERT_TRUE(returned) << "the opening waited for the modem";
+    ASSERT_EQ(opening.get(), S_OK);
+    EXPECT_TRUE(m_server->IsPortOpen());
+
+    const RequestOutcome out = SendRequest(*m_server, 0);
+    EXPECT_EQ(out.error, 0);
+    ASSERT_NE(firstRequestTick.load(), 0u);
+    EXPECT_GE(firstRequestTick.load() - openedTick, LineState::kModemSettleMs);
+
+    // Once settled, a request waits for nothing more than the line: the next one goes out well
+    // within another settle time.
+    const std::uint32_t secondStart = kv::platform::GetTickCount();
+    const RequestOutcome again = SendRequest(*m_server, 0);
+    EXPECT_EQ(again.error, 0);
+    EXPECT_LT(kv::platform::GetTickCount() - secondStart, LineState::kModemSettleMs);
+}
+
 TEST_F(SerialLinkTest, OpenAndCloseCreateAndDeleteTheMasterTimer) {
     m_line.AddDevice(Device());
     StartLine();
@@ -539,6 +576,12 @@ protected:
     void SetUp() override {
         StartRawLine();
         m_server->SetMaster(1);
+        // The modem of the port just opened settles first; the tests below hold the clock
+        // around requests that must be queued at once (the clock runs freely meanwhile).
+        const std::uint32_t opened = kv::platform::GetTickCount();
+        ASSERT_TRUE(Eventually([opened] {
+            return kv::platform::GetTickCount() - opened >= LineState::kModemSettleMs;
+        }));
     }
     std::future<RequestOutcome> SendCommand1() {
         return std::async(std::launch::async, [this] { return SendRequest(*m_server, 1); });

@@ -22,6 +22,7 @@
 #include "ui/HorizontalScale.h"
 #include "ui/IndicatorLamp.h"
 #include "ui/LabelControl.h"
+#include "sheet/StartupReads.h"
 #include "ui/PropertySheet.h"
 #include "ui/QtNotifier.h"
 
@@ -158,7 +159,8 @@ void PositionerMonitorPage::OnInitDialog() {
         [this] {
             m_started = true;
             if (m_hooks.start) {
-                kv::ui::RunGuarded("Monitor start", m_hooks.start);
+                kv::ui::RunGuarded("Monitor start",
+                                   [this] { RunStartupReads(this, m_hooks.start); });
             }
         },
         Qt::QueuedConnection);

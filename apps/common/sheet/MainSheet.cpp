@@ -13,6 +13,7 @@
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "sheet/SheetPages.h"
+#include "sheet/StartupReads.h"
 #include "trend/CQ2TrendDetached.h"
 #include "trend/CTrendPage.h"
 #include "trend/TrendGlobals.h"
@@ -136,6 +137,10 @@ void MainSheet::BuildStatusRow() {
         ButtonRow()->insertWidget(1, m_lamp);
         ButtonRow()->insertWidget(2, m_status);
     }
+    m_progress = new QLabel(this);
+    m_progress->setObjectName(QStringLiteral("startupProgress"));
+    m_progress->hide();
+    ButtonRow()->insertWidget(ButtonRow()->indexOf(m_status) + 1, m_progress);
     GetButton(Button::Cancel)->setText(SheetText("sBASE3"));
     GetButton(Button::Help)->setText(SheetText("sBASE4"));
 }
@@ -153,6 +158,15 @@ void MainSheet::OnInitDialog() {
     kv::ui::FitSheetToPages(*this,
                             sizeHint() + QSize(std::max(0, kPageAreaWidth - pages.width()),
                                                std::max(0, kPageAreaHeight - pages.height())));
+}
+
+void MainSheet::ShowStartupProgress(bool on) {
+    m_progress->setText(on ? QString::fromUtf8(kStartupReadsText) : QString());
+    m_progress->setVisible(on);
+    // The reads that follow keep the UI thread: the row is painted now, not after them.
+    if (on && isVisible()) {
+        repaint();
+    }
 }
 
 void MainSheet::AddRemainingPages() {

@@ -95,6 +95,9 @@ public:
     QMenuBar* MenuBar() const { return m_menuBar; }
     QAction* FirmwareInfoAction() const { return m_firmwareInfo; }
     QPushButton* ModeButton() const { return m_modeButton; }
+    // The status row's progress text of the start-up reads (RunStartupReads), shown at once.
+    void ShowStartupProgress(bool on);
+    QLabel* StartupProgress() const { return m_progress; }
 
     // TrendHost
     QMenu* ToolsMenu() override { return m_tools; }
@@ -132,6 +135,7 @@ private:
     QPushButton* m_modeButton = nullptr;
     kv::ui::IndicatorLamp* m_lamp = nullptr;
     QLabel* m_status = nullptr;
+    QLabel* m_progress = nullptr;
 };
 
 }  // namespace kv::appkit

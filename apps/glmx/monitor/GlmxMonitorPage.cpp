@@ -28,6 +28,7 @@
 #include "ui/ShownText.h"
 #include "ui/VerticalScale.h"
 #include "ui/WaitCursor.h"
+#include "sheet/StartupReads.h"
 
 namespace kv::glmx {
 
@@ -137,7 +138,9 @@ void GlmxMonitorPage::OnInitDialog() {
         this,
         [this] {
             m_started = true;
-            kv::ui::RunGuarded("Monitor start", [this] { (void)m_model->OnInitDialog(); });
+            kv::ui::RunGuarded("Monitor start", [this] {
+                kv::appkit::RunStartupReads(this, [this] { (void)m_model->OnInitDialog(); });
+            });
         },
         Qt::QueuedConnection);
 }

@@ -45,6 +45,7 @@
 #include "ui/QtNotifier.h"
 #include "ui/ShownText.h"
 #include "workers/HartCmdPasses.h"
+#include "sheet/StartupReads.h"
 
 namespace kv::jvp4000 {
 
@@ -204,7 +205,7 @@ void MonitorPage::OnInitDialog() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            m_model->SynchronizeOrClose();
+            kv::appkit::RunStartupReads(this, [this] { m_model->SynchronizeOrClose(); });
             m_deviceName->SetCaption(QString::fromStdString(kv::appkit::Shell().deviceName));
         },
         Qt::QueuedConnection);

@@ -35,6 +35,7 @@
 #include "ui/ShownText.h"
 #include "ui/VerticalScale.h"
 #include "workers/HartCmdPair.h"
+#include "sheet/StartupReads.h"
 
 namespace kv::level38900 {
 
@@ -145,7 +146,11 @@ void LevelMonitorPage::OnInitDialog() {
         picture->show();
         QCoreApplication::processEvents();
     }
-    m_model.Initialise();
+    if (picture != nullptr) {
+        kv::appkit::RunStartupReads(this, [this] { m_model.Initialise(); });
+    } else {
+        m_model.Initialise();
+    }
     m_console->FillConsoleCommandList();
     if (picture != nullptr) {
         picture->hide();

@@ -57,6 +57,7 @@
 #include "ui/QtNotifier.h"
 #include "ui/ShownText.h"
 #include "workers/HartCmdPasses.h"
+#include "sheet/StartupReads.h"
 
 namespace kv::pallas {
 
@@ -309,7 +310,7 @@ bool OverviewPage::OnSysCommand(int command) {
 }
 
 void OverviewPage::Synchronize() {
-    m_model->SynchronizeOrClose();
+    kv::appkit::RunStartupReads(this, [this] { m_model->SynchronizeOrClose(); });
 }
 
 void OverviewPage::OnSetActive() {
