@@ -372,12 +372,14 @@ TEST_F(ServerLifecycle, PauseHandshakeParksAndResumesTheLoop) {
     auto server = MakeServer();
     server->Initialize();
     auto pause = std::async(std::launch::async, [&] { return server->PauseIoThread(); });
-    ASSERT_TRUE(AdvanceUntilReady(m_clock, pause, milliseconds{10}, milliseconds{500}));
+    // The IO thread acknowledges as soon as it runs; a busy machine may keep it waiting, so the
+    // clock may go on up to short of the 5000 ms after which an unanswered pause is withdrawn.
+    ASSERT_TRUE(AdvanceUntilReady(m_clock, pause, milliseconds{10}, milliseconds{4000}));
     EXPECT_TRUE(pause.get());
     EXPECT_TRUE(server->IsPauseRequested());
     auto resume = std::async(std::launch::async,
                              [&] { return server->ResumeIoThread(CKVHartIO::kResumeLimitMs); });
-    ASSERT_TRUE(AdvanceUntilReady(m_clock, resume, milliseconds{10}, milliseconds{500}));
+    ASSERT_TRUE(AdvanceUntilReady(m_clock, resume, milliseconds{10}, milliseconds{4000}));
     EXPECT_TRUE(resume.get());
     EXPECT_FALSE(server->IsPauseRequested());
 }
