@@ -1,5 +1,6 @@
 #include "trend/CTrendChart.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -22,6 +23,7 @@ constexpr int kMaxLabelCount = 10;
 constexpr int kTimeLabelShift = 30;  // a time label starts this far left of its grid line
 constexpr int kBelowPlot = 10;       // time labels start this far below the plot
 constexpr int kLeftLabelColumn = 50;
+constexpr int kTitleGap = 2;     // between the left axis title and the plot
 constexpr int kLabelRaise = 10;  // value labels sit this far above their row
 constexpr int kMarkerHalf = 2;
 
@@ -422,7 +424,11 @@ void CTrendChart::DrawGrid(TrendPainter& dc) const {
     if (lastLeft == std::numeric_limits<int>::min()) {
         lastLeft = m_rect.bottom + kBelowPlot;
     }
-    dc.DrawText(leftColumn, lastLeft - lineHeight, m_titles[kLeftAxis]);
+    // The axis title ends left of the plot even where the font runs wider than the label column,
+    // so that nothing placed over the plot's top edge (the page's scroll bar) covers it.
+    const int titleLeft =
+        std::min(leftColumn, m_rect.left - kTitleGap - dc.TextWidth(m_titles[kLeftAxis]));
+    dc.DrawText(std::max(0, titleLeft), lastLeft - lineHeight, m_titles[kLeftAxis]);
 
     if (!m_rightAxisOn) {
         return;

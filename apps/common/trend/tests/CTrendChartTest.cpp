@@ -142,14 +142,41 @@ TEST(CTrendChartTest, GridDrawsLinesLabelsAndTitlesWhereTheyBelong) {
 
     // Time labels every 40 s from -300, 30 pixels left of their line, 10 below the plot.
     EXPECT_EQ(dc.TextAt("   -300"), (TrendPoint{70, 360}));
-    EXPECT_EQ(dc.TextAt("   -260"), (TrendPoint{ToPixel(40.0f * 400.0f / 300.0f + 100.0f) - 30, 360}));
-    EXPECT_EQ(dc.TextAt("    -20"), (TrendPoint{ToPixel(280.0f * 400.0f / 300.0f + 100.0f) - 30, 360}));
+    EXPECT_EQ(dc.TextAt("   -260"),
+              (TrendPoint{ToPixel(40.0f * 400.0f / 300.0f + 100.0f) - 30, 360}));
+    EXPECT_EQ(dc.TextAt("    -20"),
+              (TrendPoint{ToPixel(280.0f * 400.0f / 300.0f + 100.0f) - 30, 360}));
     EXPECT_EQ(dc.TextAt("      0").y, 350 - 10) << "the first left label, not a time label at 0";
     EXPECT_EQ(dc.TextAt("Time (sec.)"), (TrendPoint{(600 - 11 * 7) / 2, 360 + 16}));
     // Left labels 50 pixels left of the plot, 10 above their row; the title a line above the last.
     EXPECT_EQ(dc.TextAt("     12"), (TrendPoint{50, 200 - 10}));
     EXPECT_EQ(dc.TextAt("     24"), (TrendPoint{50, 50 - 10}));
-    EXPECT_EQ(dc.TextAt("     (mA)"), (TrendPoint{50, 40 - 16}));
+    // "     (mA)" runs 63 pixels here, wider than the 50-pixel column: it ends 2 pixels left of
+    // the plot instead of running into it.
+    EXPECT_EQ(dc.TextAt("     (mA)"), (TrendPoint{100 - 2 - 63, 40 - 16}));
+}
+
+// The left axis title starts in the label column when it fits there, and otherwise ends just
+// left of the plot, so that nothing laid over the plot's top edge covers it.
+TEST(CTrendChartTest, TheLeftTitleEndsLeftOfThePlot) {
+    const struct {
+        const char* title;
+        int left;
+    } cases[] = {
+        {"(mA)", 50},                         // 28 pixels: fits the column
+        {"  (mA)", 50},                       // 42 pixels: ends at 92
+        {"       (inch)", 100 - 2 - 13 * 7},  // 91 pixels: moved left
+        {"This title is far too long", 0},    // wider than the room left of the plot
+    };
+    for (const auto& c : cases) {
+        CTrendChart chart = ChartOnRect();
+        chart.SetAxisRange(CTrendChart::kTimeAxis, -300.0f, 0.0f, 20.0f, 40.0f);
+        chart.SetAxisRange(CTrendChart::kLeftAxis, 0.0f, 24.0f, 2.0f, 4.0f);
+        chart.SetAxisTitle(CTrendChart::kLeftAxis, c.title);
+        RecordingPainter dc;
+        chart.DrawGrid(dc);
+        EXPECT_EQ(dc.TextAt(c.title).x, c.left) << c.title;
+    }
 }
 
 TEST(CTrendChartTest, RightLabelsOfADoubledRangeSitOnTheLeftRows) {
@@ -210,7 +237,12 @@ TEST(CTrendChartTest, ClipSegmentKeepsTheVisiblePart) {
         {"horizontal, one inside", {300, 200}, {0, 200}, true, {300, 200}, {100, 200}, ""},
         {"equal ends inside", {200, 200}, {200, 200}, true, {200, 200}, {200, 200}, ""},
         {"equal ends outside", {0, 0}, {0, 0}, false, {}, {}, ""},
-        {"corner point and beyond", {100, 50}, {50, 20}, false, {}, {},
+        {"corner point and beyond",
+         {100, 50},
+         {50, 20},
+         false,
+         {},
+         {},
          "ERROR:GetOnePoint. Points are out of rect"},
     };
     for (const ClipCase& c : cases) {
