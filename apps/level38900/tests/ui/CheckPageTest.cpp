@@ -47,6 +47,11 @@ protected:
         m_sheet->Create();
     }
     void TearDown() override {
+        // Ended as the program ends it: the pages go down (the check's pass is stopped) before
+        // any widget is destroyed, so the pass is not waited for inside the widgets' teardown.
+        if (m_sheet != nullptr) {
+            m_sheet->done(QDialog::Rejected);
+        }
         m_sheet.reset();
         m_link.reset();
         m_pages.reset();
