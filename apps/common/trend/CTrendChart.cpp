@@ -424,11 +424,18 @@ void CTrendChart::DrawGrid(TrendPainter& dc) const {
     if (lastLeft == std::numeric_limits<int>::min()) {
         lastLeft = m_rect.bottom + kBelowPlot;
     }
-    // The axis title ends left of the plot even where the font runs wider than the label column,
-    // so that nothing placed over the plot's top edge (the page's scroll bar) covers it.
-    const int titleLeft =
-        std::min(leftColumn, m_rect.left - kTitleGap - dc.TextWidth(m_titles[kLeftAxis]));
-    dc.DrawText(std::max(0, titleLeft), lastLeft - lineHeight, m_titles[kLeftAxis]);
+    // The axis title starts in the label column; where it would run into the plot (a wider font,
+    // or the leading blanks that push it to the right), it is drawn without those blanks so that
+    // it ends left of the plot, where nothing laid over the plot's top edge (the page's scroll
+    // bar) covers it.
+    std::string title = m_titles[kLeftAxis];
+    int titleLeft = leftColumn;
+    if (leftColumn + dc.TextWidth(title) > m_rect.left - kTitleGap) {
+        const std::size_t first = title.find_first_not_of(' ');
+        title = first == std::string::npos ? std::string() : title.substr(first);
+        titleLeft = std::max(0, m_rect.left - kTitleGap - dc.TextWidth(title));
+    }
+    dc.DrawText(titleLeft, lastLeft - lineHeight, title);
 
     if (!m_rightAxisOn) {
         return;

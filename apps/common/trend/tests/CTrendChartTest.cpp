@@ -151,22 +151,24 @@ TEST(CTrendChartTest, GridDrawsLinesLabelsAndTitlesWhereTheyBelong) {
     // Left labels 50 pixels left of the plot, 10 above their row; the title a line above the last.
     EXPECT_EQ(dc.TextAt("     12"), (TrendPoint{50, 200 - 10}));
     EXPECT_EQ(dc.TextAt("     24"), (TrendPoint{50, 50 - 10}));
-    // "     (mA)" runs 63 pixels here, wider than the 50-pixel column: it ends 2 pixels left of
-    // the plot instead of running into it.
-    EXPECT_EQ(dc.TextAt("     (mA)"), (TrendPoint{100 - 2 - 63, 40 - 16}));
+    // "     (mA)" runs 63 pixels here, wider than the 50-pixel column: it is drawn without its
+    // leading blanks, ending 2 pixels left of the plot instead of running into it.
+    EXPECT_EQ(dc.TextAt("(mA)"), (TrendPoint{100 - 2 - 4 * 7, 40 - 16}));
 }
 
 // The left axis title starts in the label column when it fits there, and otherwise ends just
-// left of the plot, so that nothing laid over the plot's top edge covers it.
+// left of the plot without its leading blanks, so that nothing laid over the plot's top edge
+// covers it.
 TEST(CTrendChartTest, TheLeftTitleEndsLeftOfThePlot) {
     const struct {
         const char* title;
+        const char* shown;
         int left;
     } cases[] = {
-        {"(mA)", 50},                         // 28 pixels: fits the column
-        {"  (mA)", 50},                       // 42 pixels: ends at 92
-        {"       (inch)", 100 - 2 - 13 * 7},  // 91 pixels: moved left
-        {"This title is far too long", 0},    // wider than the room left of the plot
+        {"(mA)", "(mA)", 50},                          // 28 pixels: fits the column
+        {"  (mA)", "  (mA)", 50},                      // 42 pixels: ends at 92
+        {"       (inch)", "(inch)", 100 - 2 - 6 * 7},  // 91 pixels with its blanks
+        {"This title is far too long", "This title is far too long", 0},  // no room at all
     };
     for (const auto& c : cases) {
         CTrendChart chart = ChartOnRect();
@@ -175,7 +177,7 @@ TEST(CTrendChartTest, TheLeftTitleEndsLeftOfThePlot) {
         chart.SetAxisTitle(CTrendChart::kLeftAxis, c.title);
         RecordingPainter dc;
         chart.DrawGrid(dc);
-        EXPECT_EQ(dc.TextAt(c.title).x, c.left) << c.title;
+        EXPECT_EQ(dc.TextAt(c.shown).x, c.left) << c.title;
     }
 }
 
