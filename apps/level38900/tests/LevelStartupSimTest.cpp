@@ -27,6 +27,7 @@
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/hartsim/FrameLog.h"
 #include "kv/hartsim/LineSimulator.h"
+#include "kv/hartsim/SimDevice.h"
 #include "kv/platform/Clock.h"
 #include "kv/platform/Locks.h"
 #include "kv/rc/ProgramTexts.h"
@@ -438,6 +439,50 @@ TEST_P(LevelLineLossTest,
         ASSERT_NE(connect, heard.end());
         EXPECT_NE(std::find(connect, heard.end(), 12), heard.end());
         EXPECT_NE(std::find(connect, heard.end(), 15), heard.end());
+    };
+    ASSERT_EQ(m_startup.Run(std::vector<std::string>{"orlent-38900", "-p000701200P"}), 0);
+    EXPECT_EQ(m_startup.sheets, 1);
+}
+
+// Another transmitter answers where the lost one was (the loop's device was exchanged): the
+// Monitor polls its own device's long address, which the other one does not answer, so the page
+// keeps its lost-communication look and shows none of the other device's values. Once the
+// program's own device answers again, it comes back as above.
+TEST_P(LevelLineLossTest, AnotherDeviceOnTheReturnedLineIsNeverShownAsTheProgramsOwn) {
+    ASSERT_NO_FATAL_FAILURE(StartLine(LevelSimDevice::Standard));
+    const bool busyBetween = GetParam().loss == LevelLoss::SilentWhileTheServerIsBusy;
+    m_startup.sheet = [&] {
+        test::RecordingMonitorHost host;
+        LevelMonitorModel model(host);
+        model.Initialise();
+        LiveCycle(model);
+        ASSERT_EQ(model.ShownMode(), kLevelModeNormal);
+        LoseLine(Kind());
+        const auto lost = [&] { return model.ShownMode() == kModeCommLost; };
+        ASSERT_EQ(CycleUntil(model, lost, busyBetween), kLostCycles);
+
+        std::uint32_t ownId = 0;
+        m_line.EditDevice(0, [&](kv::hartsim::SimDevice& device) {
+            ownId = device.State().deviceId;
+            device.State().deviceId = ownId ^ 0x5A5A5AU;
+        });
+        ASSERT_NO_FATAL_FAILURE(RestoreLine(Kind()));
+        ClearHeard();
+        host.calls.clear();
+        for (int cycle = 0; cycle < kLostCycles; ++cycle) {
+            LiveCycle(model);
+        }
+        EXPECT_EQ(model.ShownMode(), kModeCommLost);
+        EXPECT_EQ(host.modeText, "Communication Lost");
+        EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "ShowValues(poll)"), 0);
+        EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "ShowValues"), 0);
+        EXPECT_FALSE(HeardCommands().empty()) << "the Monitor went on polling the line";
+
+        m_line.EditDevice(0,
+                          [&](kv::hartsim::SimDevice& device) { device.State().deviceId = ownId; });
+        const auto back = [&] { return model.ShownMode() != kModeCommLost; };
+        CycleUntil(model, back, false);
+        EXPECT_EQ(model.ShownMode(), kLevelModeNormal);
     };
     ASSERT_EQ(m_startup.Run(std::vector<std::string>{"orlent-38900", "-p000701200P"}), 0);
     EXPECT_EQ(m_startup.sheets, 1);
