@@ -145,7 +145,7 @@ private:
         return (fake + kStep - fakeStart) <= (real - realStart) * kAwaitedSpeedUp;
     }
 
-    // One step under the step mutex; whether the clock moved.
+    // One step under the step mutex; whether the clock moved freely (no reply awaited).
     bool TakeStep() {
         std::lock_guard guard(m_stepMutex);
         const Step step = m_held ? Step::Hold : NextStep();
@@ -153,13 +153,15 @@ private:
             return false;
         }
         m_clock.Advance(kStep);
-        return true;
+        return step == Step::Free;
     }
 
-    // Steps that may follow each other do so for up to kBurst of real time before the driver
-    // gives up the processor: a driver that yielded after every step would, on a core that busy
-    // processes share, get its next turn only after each of them had run a whole time slice, and
-    // a second of the clock would take half a minute. Each step still asks the probes first.
+    // Free steps follow each other for up to kBurst of real time before the driver gives up the
+    // processor: a driver that yielded after every step would, on a core that busy processes
+    // share, get its next turn only after each of them had run a whole time slice, and a second
+    // of the clock would take half a minute. Each step still asks the probes first; while a
+    // reply is awaited the driver yields after every step, so the threads that carry the reply
+    // get their turn between two.
     void Run(const std::stop_token& stop) {
         while (!stop.stop_requested()) {
             const auto burstEnd = std::chrono::steady_clock::now() + kBurst;
