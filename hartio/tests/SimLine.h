@@ -98,6 +98,9 @@ private:
     // reply wait ends: a second of reply wait takes at least 50 ms.
     static constexpr int kAwaitedSpeedUp = 20;
 
+    // Real time the driver steps on without yielding (see Run).
+    static constexpr auto kBurst = std::chrono::microseconds{500};
+
     enum class Step { Hold, Free, Paced };
 
     // Whether and how the clock may move now.
@@ -142,14 +145,28 @@ private:
         return (fake + kStep - fakeStart) <= (real - realStart) * kAwaitedSpeedUp;
     }
 
+    // One step under the step mutex; whether the clock moved freely (no reply awaited).
+    bool TakeStep() {
+        std::lock_guard guard(m_stepMutex);
+        const Step step = m_held ? Step::Hold : NextStep();
+        if (step == Step::Hold || !PacedStepDue(step == Step::Paced)) {
+            return false;
+        }
+        m_clock.Advance(kStep);
+        return step == Step::Free;
+    }
+
+    // Free steps follow each other for up to kBurst of real time before the driver gives up the
+    // processor: a driver that yielded after every step would, on a core that busy processes
+    // share, get its next turn only after each of them had run a whole time slice, and a second
+    // of the clock would take half a minute. Each step still asks the probes first; while a
+    // reply is awaited the driver yields after every step, so the threads that carry the reply
+    // get their turn between two.
     void Run(const std::stop_token& stop) {
         while (!stop.stop_requested()) {
-            {
-                std::lock_guard guard(m_stepMutex);
-                const Step step = m_held ? Step::Hold : NextStep();
-                if (step != Step::Hold && PacedStepDue(step == Step::Paced)) {
-                    m_clock.Advance(kStep);
-                }
+            const auto burstEnd = std::chrono::steady_clock::now() + kBurst;
+            while (!stop.stop_requested() && TakeStep() &&
+                   std::chrono::steady_clock::now() < burstEnd) {
             }
             std::this_thread::yield();
         }

@@ -617,8 +617,9 @@ TEST_F(JvpSetupRunTest, CancelCurrentTaskAbortsUntilIdle) {
 
 // Six status polls without a reply cancel the run.
 TEST_F(JvpSetupRunTest, SixLostPollsCancelTheRun) {
-    kv::hartsim::Jvp4000Options options;
-    ASSERT_NO_FATAL_FAILURE(StartDevice(options));
+    // The stops' search outlasts the run: a device that had finished before the first watch poll
+    // (a busy machine late to poll) would be judged on a result read the silent line loses.
+    ASSERT_NO_FATAL_FAILURE(StartDevice({}, std::chrono::minutes{10}));
     bool started = false;
     // The line goes silent from the first watch poll after the stops' search started, and
     // comes back after the sixth lost one.

@@ -272,6 +272,9 @@ protected:
     kv::platform::ScopedTimeSource m_clockInForce{m_clock};
 };
 
+// Real time the program may take to reach its next wait: only a hang takes that long.
+constexpr auto kProgramTurnLimit = std::chrono::seconds{60};
+
 TEST_F(JvpExitTest, LeavingWaitsSixSecondsWithAServerAndThreeWithout) {
     struct Case {
         const char* name;
@@ -293,13 +296,16 @@ TEST_F(JvpExitTest, LeavingWaitsSixSecondsWithAServerAndThreeWithout) {
         int closedAt = -1;
         bool ended = false;
         for (int second = 1; second <= 8 && !ended; ++second) {
-            if (!m_clock.WaitForWaiters(1)) {
+            if (!m_clock.WaitForWaiters(1, kProgramTurnLimit)) {
                 ADD_FAILURE() << "the program does not wait at second " << second;
                 break;
             }
             m_clock.Advance(std::chrono::seconds{1});
-            // Lets the program run up to its next wait (or its end).
-            for (int spin = 0; spin < 2000 && m_clock.PendingWaiters() == 0 && !returned; ++spin) {
+            // Lets the program run up to its next wait (or its end), however long a loaded
+            // machine keeps it from its turn.
+            const auto giveUp = std::chrono::steady_clock::now() + kProgramTurnLimit;
+            while (m_clock.PendingWaiters() == 0 && !returned &&
+                   std::chrono::steady_clock::now() < giveUp) {
                 std::this_thread::sleep_for(std::chrono::milliseconds{1});
             }
             const auto calls = m_recording->CallTexts();

@@ -57,6 +57,16 @@ protected:
         test::ControllerLineTest::TearDown();
     }
     QString SetupText(SetupEdit edit) const { return m_setup->Edit(edit).text(); }
+    // The commands in order without the Controller Monitor's poll (3, 249, 2, 0): the poll runs
+    // on its worker thread every few seconds of the clock and, on a slow machine, comes between
+    // the requests of whatever the test does.
+    std::vector<int> CommandsBesidesThePoll() {
+        std::vector<int> commands = Commands();
+        std::erase_if(commands, [](int command) {
+            return command == 3 || command == 249 || command == 2 || command == 0;
+        });
+        return commands;
+    }
 
     test::FixedModeFunctions m_modes;
     std::unique_ptr<LevelPages> m_pages;
@@ -116,16 +126,17 @@ TEST_F(ControllerSheetTest, TheRefreshesOfTheOtherPagesReachTheControllerPages) 
     SetLevelFloat("Lower SP", 2.5F);
     m_link->ControllerShowDeviceValues();
     EXPECT_EQ(SetupText(SetupEdit::LowerSp), QStringLiteral("2.50"));
-    EXPECT_TRUE(Requests().empty());
+    EXPECT_EQ(CommandsBesidesThePoll(), std::vector<int>{});
 }
 
 TEST_F(ControllerSheetTest, TheControllerMonitorsRestoreWritesTheControllerSettings) {
     ASSERT_NO_FATAL_FAILURE(Open());
     m_monitor->DataFile().RestoreDeviceData();
-    const std::vector<int> commands = Commands();
+    const std::vector<int> commands = CommandsBesidesThePoll();
     const std::vector<int> controller = {183, 181, 185, 187, 189};
     EXPECT_NE(std::search(commands.begin(), commands.end(), controller.begin(), controller.end()),
-              commands.end());
+              commands.end())
+        << ::testing::PrintToString(commands) << ::testing::PrintToString(BoxTexts());
     EXPECT_FALSE(m_monitor->DataFile().Busy());
 }
 
