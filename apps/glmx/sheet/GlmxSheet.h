@@ -17,7 +17,7 @@
 
 #include "sheet/GlmxPageHooks.h"
 #include "sheet/MainSheet.h"
-#include "sheet/SheetPages.h"
+#include "sheet/SelfReadingPages.h"
 #include "startup/GlmxGlobals.h"
 #include "ui/PropertyPage.h"
 
@@ -53,7 +53,8 @@ int GlmxHelpContext(GlmxPage page);
 
 inline constexpr char kNotAvailableYet[] = "not available yet";
 
-class GlmxPages : public kv::appkit::SheetPages {
+// The Monitor polls on: the sheet has no Update Configured Data of its own.
+class GlmxPages : public kv::appkit::SelfReadingPages {
 public:
     GlmxPages();
     ~GlmxPages() override;
@@ -66,11 +67,6 @@ public:
     std::vector<kv::ui::PropertyPage*> RemainingPages() override;
     void BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) override;
     int HelpTopic(kv::ui::PropertyPage* active) override;
-    // The Monitor polls on: the sheet has no Update Configured Data of its own.
-    void StopRefresh() override {}
-    void ReadConfiguredData() override {}
-    void StartRefresh() override {}
-    void RefreshPages() override {}
 
     kv::ui::PropertyPage* Page(GlmxPage page) const;
     // The page shown on `page`'s tab, if any.

@@ -13,6 +13,7 @@
 
 #include "helpers/WaitCursor.h"
 #include "kv/rc/ProgramTexts.h"
+#include "status/FaultLampRows.h"
 #include "status/StatusPageMenu.h"
 #include "ui/ExceptionBoundary.h"
 #include "ui/IndicatorLamp.h"
@@ -49,23 +50,9 @@ CQ2Faults::CQ2Faults(QWidget* parent)
         m_headers[h]->setObjectName(QStringLiteral("faultHeader%1").arg(h));
         grid->addWidget(m_headers[h], 0, (h % kFaultColumns) * kFaultCellsPerRow + (history ? 1 : 0));
     }
-    for (int n = 0; n < kFaultRows; ++n) {
-        Row& row = m_rows[n];
-        row.current = new kv::ui::IndicatorLamp(this);
-        row.history = new kv::ui::IndicatorLamp(this);
-        row.name = new QLabel(this);
-        row.current->setObjectName(QStringLiteral("faultCurrent%1").arg(n));
-        row.history->setObjectName(QStringLiteral("faultHistory%1").arg(n));
-        row.name->setObjectName(QStringLiteral("faultName%1").arg(n));
-        const int line = 1 + n % kFaultRowsPerColumn;
-        const int column = (n / kFaultRowsPerColumn) * kFaultCellsPerRow;
-        grid->addWidget(row.current, line, column);
-        grid->addWidget(row.history, line, column + 1);
-        grid->addWidget(row.name, line, column + 2);
-    }
-    for (int c = 0; c < kFaultColumns; ++c) {
-        grid->setColumnStretch(c * kFaultCellsPerRow + 2, 1);
-    }
+    kv::pallas::AddFaultLampRows(this, *grid, m_rows,
+                                 {kFaultRowsPerColumn, kFaultCellsPerRow, kFaultColumns,
+                                  "faultCurrent", "faultHistory", "faultName"});
     auto* clearCurrent = new QPushButton(QStringLiteral("Clear &Current Faults"), this);
     auto* clearAll = new QPushButton(QStringLiteral("Clear &All Faults"), this);
     clearCurrent->setObjectName(QStringLiteral("clearCurrentFaults"));
@@ -104,26 +91,13 @@ void CQ2Faults::StopPoll() {
 }
 
 void CQ2Faults::OnInitDialog() {
-    for (Row& row : m_rows) {
-        for (kv::ui::IndicatorLamp* lamp : {row.current, row.history}) {
-            lamp->SetUnlitColor(FaultLampColour(kFaultLampUnlit));
-            lamp->SetLitColor(FaultLampColour(kFaultLampLit));
-        }
-        ShowRow(row, false);
+    kv::pallas::HideFaultLampRows(m_rows, m_headers, FaultLampColour(kFaultLampUnlit),
+                                  FaultLampColour(kFaultLampLit));
+    std::vector<QString> captions;
+    for (const char* caption : FaultTabCaptions()) {
+        captions.push_back(QString::fromUtf8(caption));
     }
-    for (QLabel* header : m_headers) {
-        header->hide();
-    }
-    {
-        const QSignalBlocker quiet(m_tabs);
-        while (m_tabs->count() > 0) {
-            m_tabs->removeTab(0);
-        }
-        for (const char* caption : FaultTabCaptions()) {
-            m_tabs->addTab(QString::fromUtf8(caption));
-        }
-        m_tabs->setCurrentIndex(kActiveFaultsTab);
-    }
+    kv::pallas::FillFaultTabs(*m_tabs, captions, kActiveFaultsTab);
     PrepareCmdListPoll(kFaultPollCommands, kFaultPollPeriodMs);
 }
 
@@ -160,7 +134,7 @@ void CQ2Faults::ReadStatus(bool showRows) {
 void CQ2Faults::ShowTab(int tab, bool showRows) {
     const FaultTabLayout layout = m_model.Layout(tab);
     for (std::size_t n = 0; n < m_rows.size(); ++n) {
-        Row& row = m_rows[n];
+        kv::pallas::FaultLampRow& row = m_rows[n];
         if (n < layout.rows.size()) {
             const FaultRow& wanted = layout.rows[n];
             for (auto [lamp, lit] : {std::pair{row.current, wanted.currentLit},
@@ -175,7 +149,7 @@ void CQ2Faults::ShowTab(int tab, bool showRows) {
             }
         }
         if (showRows) {
-            ShowRow(row, n < layout.rows.size());
+            row.Show(n < layout.rows.size());
         }
     }
     if (showRows) {
@@ -192,12 +166,6 @@ void CQ2Faults::ShowHeaders(const FaultTabLayout& layout) {
     if (layout.noError) {
         first->show();
     }
-}
-
-void CQ2Faults::ShowRow(Row& row, bool shown) {
-    row.current->setVisible(shown);
-    row.history->setVisible(shown);
-    row.name->setVisible(shown);
 }
 
 void CQ2Faults::ClearFaults(bool all) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "faults/FaultsModel.h"
+#include "status/FaultLampRows.h"
 #include "ui/PropertyPage.h"
 #include "workers/ui/CHartCmdWorkerUi.h"
 
@@ -44,27 +45,23 @@ public:
     QTabBar* Tabs() const { return m_tabs; }
 
 protected:
+    // The lamps in their colours, the rows hidden, the tabs filled and the poll prepared.
     void OnInitDialog() override;
+    // The page's help menu.
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    // The poll runs while the page is shown, pauses while it is not and stops with it.
     void OnSetActive() override;
     bool OnKillActive() override;
     void OnDestroy() override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    struct Row {
-        kv::ui::IndicatorLamp* current;
-        kv::ui::IndicatorLamp* history;
-        QLabel* name;
-    };
-
     void StopPoll();
     void ShowTab(int tab, bool showRows);
     void ShowHeaders(const FaultTabLayout& layout);
-    void ShowRow(Row& row, bool shown);
 
     FaultsModel m_model;
     QTabBar* m_tabs;
-    std::array<Row, kFaultRows> m_rows{};
+    std::array<kv::pallas::FaultLampRow, kFaultRows> m_rows{};
     std::array<QLabel*, 6> m_headers{};  // "C" over each column, then "H"
 };
 

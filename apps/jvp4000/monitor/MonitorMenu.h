@@ -8,17 +8,19 @@
 #include <vector>
 
 #include "overview/OverviewMenu.h"
+#include "overview/OverviewModes.h"
 
 class QMenu;
 
 namespace kv::jvp4000 {
 
-inline constexpr int kCmdGoNormal = 32771;
-inline constexpr int kCmdFullOpen = 32776;
-inline constexpr int kCmdFullClosed = 32777;
-inline constexpr int kCmdSetupMode = 32784;
-inline constexpr int kCmdCancelTransfer = 32822;
-inline constexpr int kCmdSetToFailPosition = 32831;
+// The mode commands run the mode routines (OverviewModes::RunCommand).
+inline constexpr int kCmdGoNormal = kv::pallas::kModeCmdGoNormal;
+inline constexpr int kCmdFullOpen = kv::pallas::kModeCmdFullOpen;
+inline constexpr int kCmdFullClosed = kv::pallas::kModeCmdFullClosed;
+inline constexpr int kCmdSetupMode = kv::pallas::kModeCmdGoSetup;
+inline constexpr int kCmdCancelTransfer = kv::pallas::kModeCmdCancelTransfer;
+inline constexpr int kCmdSetToFailPosition = kv::pallas::kModeCmdSetToFailPosition;
 inline constexpr int kCmdSetupWizard = 1163;
 
 // The items in order; `tools` for the sheet's Tools menu.

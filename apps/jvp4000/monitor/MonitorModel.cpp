@@ -42,9 +42,7 @@ namespace {
 
 namespace df = kv::devframework;
 
-constexpr char kConnectFailed[] = "Could not connect to JVP2XR";
 constexpr char kMarginalPowerText[] = "Marginal Power";
-constexpr int kConnectFailedClose = 101;
 constexpr int kMonitorNoSub = -1;
 
 // Commands of the start and the poll.
@@ -93,8 +91,6 @@ constexpr int kSecondPressureSensor = 0x02;
 constexpr int kSupplySensor = 0x04;
 constexpr int kAnyPressureSensor = kPressureSensor | kSecondPressureSensor | kSupplySensor;
 
-constexpr int kRevisionHwFactor = 10000;
-constexpr int kRevisionTxFactor = 100;
 constexpr double kSpringScaleBar = 0.0002758;
 constexpr double kSpringScaleKpa = 0.02758;
 constexpr double kSpringScalePsi = 0.004;
@@ -253,23 +249,15 @@ int MonitorModel::Synchronize() {
         return 1;
     }
     if (kv::pallas::DeviceByte("MfgID") != kJvpMfgId || kv::pallas::DeviceByte("DeviceType") != kJvpDeviceType) {
-        MonitorBox(std::string(kv::rc::ProgramText("sHC401")));
-        g.startAbandoned = true;
-        m_view.EndSheet();
+        kv::pallas::AbandonUnservedStart([this] { m_view.EndSheet(); });
         return 1;
     }
-    if (const CHartIoLinkBase* link = CHartDevice::GetInstance(true)->GetIoLink();
-        link != nullptr && g.offlineMode == 0) {
-        m_return.SetIdentity({link->m_MfgID, link->m_DeviceType, link->m_DeviceID});
-    }
-    const std::uint8_t hw = kv::pallas::DeviceByte("HWRev");
-    const std::uint8_t tx = kv::pallas::DeviceByte("TxRev");
-    const std::uint8_t sw = kv::pallas::DeviceByte("SWRev");
-    g.deviceRevisionCode =
-        static_cast<std::uint16_t>(hw * kRevisionHwFactor + tx * kRevisionTxFactor + sw);
+    const kv::pallas::DeviceRevisions revisions = kv::pallas::TakeDeviceIdentity(m_return);
     IKVHartIO* server = df::ProcessHartIO().Get();
     if (server != nullptr) {
-        KvThrowIfFailed(server->SetDeviceType(kv::pallas::DeviceByte("DeviceType"), hw, tx, sw), "SetDeviceType");
+        KvThrowIfFailed(server->SetDeviceType(kv::pallas::DeviceByte("DeviceType"), revisions.hw,
+                                              revisions.tx, revisions.sw),
+                        "SetDeviceType");
         df::BindParameters(*server, kv::appkit::Device202Bindings(g.boundValues, g.parameters));
     }
     ReadStartData();
@@ -284,20 +272,9 @@ int MonitorModel::SynchronizeOrClose() {
 }
 
 bool MonitorModel::ConnectDevice() {
-    kv::appkit::ShellState& g = kv::appkit::Shell();
-    IKVHartIO* server = df::ProcessHartIO().Get();
-    if (server == nullptr) {
-        KvThrowIfFailed(E_POINTER, "Connect");
-    }
-    KvThrowIfFailed(server->SetPollingAddress(g.launch.pollingAddress), "SetPollingAddress");
-    std::int16_t error = 0;
-    std::int16_t status = 0;
-    KvThrowIfFailed(server->Connect(&error, &status), "Connect");
+    const std::int16_t error = kv::pallas::ConnectServer();
     m_view.Pump();
-    if (error != 0) {
-        MonitorBox(kConnectFailed);
-        // The sheet then closes the program without a question.
-        kv::platform::GetNotifier().RequestClose(kConnectFailedClose);
+    if (!kv::pallas::ConnectAccepted(error)) {
         return false;
     }
     CHartDevice* device = CHartDevice::GetInstance(true);

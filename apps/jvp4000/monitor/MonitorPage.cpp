@@ -66,45 +66,26 @@ QColor Colour(std::uint32_t rgb) {
     return QColor::fromRgb(static_cast<QRgb>(rgb));
 }
 
-QLineEdit* ReadOut(const char* name) {
-    auto* edit = new QLineEdit();
-    edit->setReadOnly(true);
-    edit->setObjectName(QString::fromUtf8(name));
-    return edit;
-}
-
 }  // namespace
 
 MonitorPage::MonitorPage(std::function<kv::appkit::SheetHost*()> sheet,
                          std::function<void()> readConfiguration,
                          std::function<JvpSheetRoutines*()> routines)
-    : kv::ui::PropertyPage(QStringLiteral("Monitor")),
-      m_sheet(std::move(sheet)),
-      m_readConfiguration(std::move(readConfiguration)),
+    : FirstPage(QStringLiteral("Monitor"), std::move(sheet), std::move(readConfiguration)),
       m_routines(std::move(routines)),
       m_model(std::make_unique<MonitorModel>(*this)),
       m_modes(std::make_unique<kv::pallas::OverviewModes>(m_modeDevice, ModeRoutineHooks())),
-      m_tag(ReadOut("tag")),
-      m_descriptor(ReadOut("descriptor")),
-      m_message(ReadOut("message")),
-      m_date(ReadOut("date")),
-      m_assembly(ReadOut("assemblyNumber")),
-      m_position(ReadOut("position")),
-      m_setpoint(ReadOut("setpoint")),
-      m_signalSetpoint(ReadOut("signalSetpoint")),
-      m_signal(ReadOut("signal")),
-      m_status(ReadOut("statusText")),
+      m_position(kv::pallas::NamedReadOut("position")),
+      m_setpoint(kv::pallas::NamedReadOut("setpoint")),
+      m_signalSetpoint(kv::pallas::NamedReadOut("signalSetpoint")),
+      m_signal(kv::pallas::NamedReadOut("signal")),
+      m_status(kv::pallas::NamedReadOut("statusText")),
       m_moreStatus(new kv::ui::IndicatorLamp()),
       m_scale(new kv::ui::HorizontalScale()),
       m_deviceName(new kv::ui::LabelControl()),
-      m_picturePlace(new QWidget()),
-      m_setupWizard(new QPushButton(QStringLiteral("Setup Wizard"))),
-      m_consoleLines(new QComboBox()),
-      m_sendCmd(new QPushButton(QStringLiteral("Send Cmd"))),
-      m_response(new QPlainTextEdit()),
-      m_pressure(ReadOut("pressure")),
-      m_pressure2(ReadOut("pressure2")),
-      m_supply(ReadOut("supplyPressure")),
+      m_pressure(kv::pallas::NamedReadOut("pressure")),
+      m_pressure2(kv::pallas::NamedReadOut("pressure2")),
+      m_supply(kv::pallas::NamedReadOut("supplyPressure")),
       m_unitLabel(new QLabel()) {
     setObjectName(QStringLiteral("monitorPage"));
     m_moreStatus->setObjectName(QStringLiteral("moreStatusLamp"));
@@ -113,22 +94,15 @@ MonitorPage::MonitorPage(std::function<kv::appkit::SheetHost*()> sheet,
     m_scale->SetColor(Colour(kScaleGreen));
     m_scale->SetCaption(QString::fromUtf8(kv::rc::ProgramText("sS2MON1").data()));
     m_scale->SetPointersDraggable(false);
-    m_setupWizard->setObjectName(QStringLiteral("setupWizardButton"));
     connect(m_setupWizard, &QPushButton::clicked, this, [this] { OnCommand(kCmdSetupWizard); });
     m_deviceName->setObjectName(QStringLiteral("deviceNameLabel"));
     m_deviceName->SetColor(Qt::blue);
     m_deviceName->SetSizeFactor(kDeviceNameScale);
-    m_picturePlace->setObjectName(QStringLiteral("devicePicturePlace"));
     const auto picture = JvpDevicePictureOptions();
     m_picturePlace->setFixedSize(picture.placeholderSize);
     m_unitLabel->setObjectName(QStringLiteral("pressureUnitLabel"));
 
-    auto* identity = new QFormLayout();
-    identity->addRow(QStringLiteral("Tag"), m_tag);
-    identity->addRow(QStringLiteral("Descriptor"), m_descriptor);
-    identity->addRow(QStringLiteral("Message"), m_message);
-    identity->addRow(QStringLiteral("Date"), m_date);
-    identity->addRow(QStringLiteral("Assembly Number"), m_assembly);
+    QFormLayout* identity = IdentityForm();
     auto* live = new QFormLayout();
     live->addRow(QStringLiteral("Position (%)"), m_position);
     live->addRow(QStringLiteral("Setpoint (%)"), m_setpoint);
@@ -138,22 +112,8 @@ MonitorPage::MonitorPage(std::function<kv::appkit::SheetHost*()> sheet,
     status->addWidget(m_status, 1);
     status->addWidget(m_moreStatus);
     live->addRow(QStringLiteral("Status"), status);
-    auto* device = new QHBoxLayout();
-    device->addWidget(m_deviceName, 1, Qt::AlignVCenter);
-    device->addWidget(m_picturePlace);
-    auto* right = new QVBoxLayout();
-    right->addLayout(live);
-    right->addLayout(device);
-    auto* readOuts = new QHBoxLayout();
-    readOuts->addLayout(identity, 1);
-    readOuts->addLayout(right, 1);
-    m_consoleLines->setObjectName(QStringLiteral("consoleLines"));
-    m_response->setObjectName(QStringLiteral("consoleResponse"));
-    m_response->setReadOnly(true);
-    for (const std::string& line : JvpConsoleLines()) {
-        m_consoleLines->addItem(QString::fromStdString(line));
-    }
-    connect(m_sendCmd, &QPushButton::clicked, this, [this] { OnSendCmd(); });
+    QHBoxLayout* readOuts = ReadOutsLayout(identity, live, m_deviceName, false);
+    FillConsole(JvpConsoleLines());
     auto* console = new QHBoxLayout();
     console->addWidget(m_consoleLines, 1);
     console->addWidget(m_sendCmd);
@@ -195,12 +155,7 @@ void MonitorPage::OnInitDialog() {
     }
     m_deviceName->SetCaption(QString::fromStdString(kv::appkit::Shell().deviceName));
     m_initialised = true;
-    // The server's boxes are owned by the sheet, and its Abort goes there.
-    if (IKVHartIO* server = kv::devframework::ProcessHartIO().Get();
-        server != nullptr && GetSheet() != nullptr) {
-        const std::uintptr_t sheet = kv::ui::QtNotifier::WindowToken(GetSheet());
-        KvThrowIfFailed(server->SetMessageWindow(sheet, sheet), "SetMessageWindow");
-    }
+    SendServerMessagesToSheet();
     picture.hide();
     QMetaObject::invokeMethod(
         this,
@@ -211,10 +166,8 @@ void MonitorPage::OnInitDialog() {
         Qt::QueuedConnection);
 }
 
-void MonitorPage::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
+void MonitorPage::BuildContextMenu(QMenu& menu) {
     BuildMonitorMenu(menu, MenuState(false), [this](int id) { OnCommand(id); });
-    menu.exec(event->globalPos());
 }
 
 void MonitorPage::BuildToolsMenu(QMenu& tools) {
@@ -234,39 +187,20 @@ MonitorMenuState MonitorPage::MenuState(bool tools) const {
     return state;
 }
 
-void MonitorPage::OnCommand(int id) {
-    // Menus and buttons call in here: an exception is reported, never let out of the handler.
-    kv::ui::RunGuarded("Monitor command", [this, id] { RunCommand(id); });
-}
-
 void MonitorPage::RunCommand(int id) {
-    auto* sheet = qobject_cast<kv::appkit::MainSheet*>(GetSheet());
+    if (id == kCmdCancelTransfer) {
+        // The next mode-change tick only restarts the poll.
+        m_model->SetHold();
+    }
+    if (m_modes->RunCommand(id)) {
+        return;
+    }
     switch (id) {
-        case kCmdGoNormal:
-            m_modes->OnGoNormal();
-            break;
-        case kCmdSetupMode:
-            m_modes->OnGoSetup();
-            break;
         case kCmdSetupWizard:
             if (!m_wizard) {
                 SetWizardRunner({});
             }
             m_model->OnSetupWizard(*m_wizard);
-            break;
-        case kCmdCancelTransfer:
-            // The next mode-change tick only restarts the poll.
-            m_model->SetHold();
-            m_modes->OnCancelTransfer();
-            break;
-        case kCmdFullOpen:
-            m_modes->OnFullOpen();
-            break;
-        case kCmdFullClosed:
-            m_modes->OnFullClosed();
-            break;
-        case kCmdSetToFailPosition:
-            m_modes->OnSetToFailPosition();
             break;
         case kv::pallas::kCmdReset: {
             const QCursor wait(Qt::WaitCursor);
@@ -276,21 +210,6 @@ void MonitorPage::RunCommand(int id) {
             QApplication::restoreOverrideCursor();
             break;
         }
-        case kv::pallas::kCmdDetachTrend:
-            if (sheet != nullptr) {
-                sheet->DetachTrend();
-            }
-            break;
-        case kv::pallas::kCmdHelp:
-            if (sheet != nullptr) {
-                sheet->ShowSheetHelp();
-            }
-            break;
-        case kv::pallas::kCmdUpdateConfigured:
-            if (sheet != nullptr) {
-                sheet->UpdateConfiguredData();
-            }
-            break;
         case kv::pallas::kCmdSaveData:
             SaveDeviceDataFile(JvpDataFileUiHooks(this));
             break;
@@ -321,10 +240,6 @@ void MonitorPage::OnSendCmd() {
     });
 }
 
-void MonitorPage::OnSetActive() {
-    ShowDeviceInfo();
-}
-
 void MonitorPage::OnTimer(int id) {
     m_model->OnTimer(id);
 }
@@ -345,30 +260,13 @@ void MonitorPage::ShowDeviceInfo() {
     if (!m_initialised) {
         return;
     }
-    const std::string tag = kv::pallas::DeviceText("Tag");
-    m_date->setText(QString::fromStdString(kv::pallas::DeviceText("Date")));
-    m_tag->setText(QString::fromStdString(tag));
-    m_descriptor->setText(QString::fromStdString(kv::pallas::DeviceText("Descriptor")));
-    m_message->setText(QString::fromStdString(kv::pallas::DeviceText("Message")));
-    m_assembly->setText(QString::number(static_cast<std::uint32_t>(kv::pallas::DeviceNumber("AssyNumber"))));
-    const kv::appkit::ShellState& g = kv::appkit::Shell();
-    std::string title = g.sheetTitle + tag;
-    if (g.offlineMode != 0 && g.sheetTitle.find(" - Offline ") == std::string::npos) {
-        title = g.sheetTitle + " " + tag + " (Offline)";
-    }
-    if (GetSheet() != nullptr) {
-        GetSheet()->setWindowTitle(QString::fromStdString(title));
-    }
+    ShowSheetTitle(ShowIdentity());
     m_scale->SetMarker(kTightShutoffMarker, kv::pallas::DeviceNumber("Tight Shutoff Enabled") == 1.0,
                        kv::pallas::DeviceNumber("Tight Shut Off"), Qt::blue);
     m_scale->SetMarker(kUpperLimitMarker, kv::pallas::DeviceNumber("Position Limits Enabled Upper") != 0.0,
                        kv::pallas::DeviceNumber("Position Limits Upper"), Qt::red);
     m_scale->SetMarker(kLowerLimitMarker, kv::pallas::DeviceNumber("Position Limits Enabled Lower") != 0.0,
                        kv::pallas::DeviceNumber("Position Limits Lower"), Qt::red);
-}
-
-void MonitorPage::Pump() {
-    kv::appkit::PumpMessages();
 }
 
 void MonitorPage::ShowReadouts(const MonitorReadouts& readouts) {
@@ -397,7 +295,7 @@ void MonitorPage::ClearReadouts() {
 }
 
 void MonitorPage::ShowMode(int /*code*/, const ModeLook& look) {
-    if (kv::appkit::SheetHost* sheet = m_sheet(); sheet != nullptr) {
+    if (kv::appkit::SheetHost* sheet = Sheet(); sheet != nullptr) {
         if (sheet->StatusText() != nullptr) {
             kv::ui::ShowLabelText(*sheet->StatusText(), QString::fromStdString(look.text));
         }
@@ -420,30 +318,8 @@ void MonitorPage::SetUnitLabel(const std::string& label) {
     m_unitLabel->setText(QString::fromStdString(label));
 }
 
-void MonitorPage::EnableSetupWizard(bool enable) {
-    m_setupWizard->setEnabled(enable);
-}
-
-void MonitorPage::ReadConfiguration() {
-    if (m_readConfiguration) {
-        m_readConfiguration();
-    }
-}
-
-void MonitorPage::AddRemainingPages() {
-    if (kv::appkit::SheetHost* sheet = m_sheet(); sheet != nullptr) {
-        sheet->AddRemainingPages();
-    }
-}
-
 bool MonitorPage::SheetReady() {
-    return m_initialised && m_sheet() != nullptr;
-}
-
-void MonitorPage::EndSheet() {
-    if (GetSheet() != nullptr) {
-        GetSheet()->EndDialog(0);
-    }
+    return m_initialised && Sheet() != nullptr;
 }
 
 void MonitorPage::SetTimer(int id, std::chrono::milliseconds delay) {
@@ -468,9 +344,7 @@ void MonitorPage::OnRestoreData() {
 }
 
 void MonitorPage::RefreshPages() {
-    if (kv::appkit::SheetHost* sheet = m_sheet(); sheet != nullptr) {
-        sheet->RefreshPages();
-    }
+    RefreshSheetPages();
 }
 
 void MonitorPage::LeaveSetupPages() {
@@ -486,9 +360,7 @@ void MonitorPage::EnterSetupPages() {
 }
 
 void MonitorPage::UpdateTrendUnits() {
-    if (kv::appkit::CTrendPage* trend = kv::appkit::CurrentTrendPage(); trend != nullptr) {
-        trend->UpdateTagAndUnits();
-    }
+    UpdateTrendPageUnits();
 }
 
 kv::ui::PropertyPage* MakeMonitorPage(JvpPages& pages) {
@@ -503,12 +375,6 @@ kv::ui::PropertyPage* MakeMonitorPage(JvpPages& pages) {
                            },
                            JvpRunnerOpen, CancelOpenJvpRun});
     return page;
-}
-
-void MonitorPage::AddTrendSamples() {
-    if (kv::appkit::CTrendPage* trend = kv::appkit::CurrentTrendPage(); trend != nullptr) {
-        trend->AddSamples();
-    }
 }
 
 }  // namespace kv::jvp4000

@@ -6,12 +6,11 @@
 #include <functional>
 #include <memory>
 
-#include "dialogs/CBitmapWnd.h"
 #include "monitor/JvpSetupWizard.h"
 #include "monitor/MonitorMenu.h"
 #include "monitor/MonitorModel.h"
+#include "overview/FirstPage.h"
 #include "overview/OverviewModes.h"
-#include "ui/PropertyPage.h"
 
 class QComboBox;
 class QContextMenuEvent;
@@ -36,7 +35,7 @@ namespace kv::jvp4000 {
 class JvpPages;
 class JvpSheetRoutines;
 
-class MonitorPage final : public kv::ui::PropertyPage, public MonitorView {
+class MonitorPage final : public kv::pallas::FirstPage<kv::jvp4000::MonitorView> {
     Q_OBJECT
 
 public:
@@ -53,10 +52,7 @@ public:
     // The mode routines the sheet's mode change and the set-up runner call.
     kv::pallas::OverviewModes& Modes() { return *m_modes; }
     void ShowDeviceInfo() override;
-    // Runs a command of the context or Tools menu (MonitorMenu's ids).
-    void OnCommand(int id);
-    // "Send Cmd": the console's selected line.
-    void OnSendCmd();
+    void OnSendCmd() override;
     // Fills the sheet's Tools menu for the page.
     void BuildToolsMenu(QMenu& tools);
     void StartRefreshTimer();
@@ -67,30 +63,24 @@ public:
 
 protected:
     void OnInitDialog() override;
-    void OnSetActive() override;
     void OnTimer(int id) override;
     void OnDestroy() override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     kv::pallas::ModeHooks ModeRoutineHooks();
-    void RunCommand(int id);
+    // The context menu and the page's commands (MonitorMenu's ids).
+    void BuildContextMenu(QMenu& menu) override;
+    void RunCommand(int id) override;
     MonitorMenuState MenuState(bool tools) const;
     // MonitorView
-    void Pump() override;
     void ShowReadouts(const MonitorReadouts& readouts) override;
     void ClearReadouts() override;
     void ShowMode(int code, const ModeLook& look) override;
     void SetStatusText(const std::string& text) override;
     void SetUnitLabel(const std::string& label) override;
-    void EnableSetupWizard(bool enable) override;
-    void ReadConfiguration() override;
-    void AddRemainingPages() override;
     bool SheetReady() override;
-    void EndSheet() override;
     void SetTimer(int id, std::chrono::milliseconds delay) override;
     void KillTimer(int id) override;
-    void AddTrendSamples() override;
     void RefreshPages() override;
     // "Restore JVP Data": the restore, then the sheet's pages and this page read again.
     void OnRestoreData();
@@ -98,19 +88,11 @@ private:
     void EnterSetupPages() override;
     void UpdateTrendUnits() override;
 
-    std::function<kv::appkit::SheetHost*()> m_sheet;
-    std::function<void()> m_readConfiguration;
     std::function<JvpSheetRoutines*()> m_routines;
     std::unique_ptr<MonitorModel> m_model;
     std::unique_ptr<JvpSetupWizard> m_wizard;
     kv::pallas::DeviceObjectModes m_modeDevice;
     std::unique_ptr<kv::pallas::OverviewModes> m_modes;
-    bool m_initialised = false;
-    QLineEdit* m_tag;
-    QLineEdit* m_descriptor;
-    QLineEdit* m_message;
-    QLineEdit* m_date;
-    QLineEdit* m_assembly;
     QLineEdit* m_position;
     QLineEdit* m_setpoint;
     QLineEdit* m_signalSetpoint;
@@ -119,13 +101,7 @@ private:
     kv::ui::IndicatorLamp* m_moreStatus;
     kv::ui::HorizontalScale* m_scale;
     kv::ui::LabelControl* m_deviceName;
-    QWidget* m_picturePlace;
-    CBitmapWnd m_picture;
-    QPushButton* m_setupWizard;
     // The pressure read-outs are filled but never shown, as the page's design has them.
-    QComboBox* m_consoleLines;
-    QPushButton* m_sendCmd;
-    QPlainTextEdit* m_response;
     QLineEdit* m_pressure;
     QLineEdit* m_pressure2;
     QLineEdit* m_supply;

@@ -14,7 +14,7 @@ class QMenu;
 #include <vector>
 
 #include "sheet/LevelPageSet.h"
-#include "sheet/SheetPages.h"
+#include "sheet/SelfReadingPages.h"
 #include "ui/PropertyPage.h"
 
 namespace kv::level38900 {
@@ -52,7 +52,7 @@ void AddSheetAction(QMenu& tools, QAction* action);
 // The end of every page's menu: a separator, Detach Trend and Help.
 void AddTrendAndHelp(QMenu& tools, const SheetMenuActions& sheet);
 
-class LevelPages : public kv::appkit::SheetPages {
+class LevelPages : public kv::appkit::SelfReadingPages {
 public:
     LevelPages();
     ~LevelPages() override;
@@ -81,11 +81,6 @@ public:
     std::vector<kv::ui::PropertyPage*> RemainingPages() override;
     void BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) override;
     int HelpTopic(kv::ui::PropertyPage* active) override;
-    // The program has no Update Configured Data: the pages read their own values.
-    void StopRefresh() override {}
-    void ReadConfiguredData() override {}
-    void StartRefresh() override {}
-    void RefreshPages() override {}
 
 private:
     std::map<LevelPage, QPointer<kv::ui::PropertyPage>> m_pages;

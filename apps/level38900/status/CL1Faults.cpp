@@ -20,6 +20,7 @@
 #include "maintenance/DeviceValues.h"
 #include "sheet/LevelPages.h"
 #include "sheet/LevelSheet.h"
+#include "status/FaultLampRows.h"
 #include "ui/ColorRef.h"
 #include "ui/ExceptionBoundary.h"
 #include "ui/IndicatorLamp.h"
@@ -65,23 +66,9 @@ void CL1Faults::BuildLayout() {
         m_headers[h]->setObjectName(QStringLiteral("faultHeader%1").arg(h));
         grid->addWidget(m_headers[h], 0, (h / 2) * kCellsPerRow + (his ? 1 : 0));
     }
-    for (int r = 0; r < kFaultRows; ++r) {
-        FaultRow& row = m_rows[r];
-        row.cur = new kv::ui::IndicatorLamp(this);
-        row.his = new kv::ui::IndicatorLamp(this);
-        row.label = new QLabel(this);
-        row.cur->setObjectName(QStringLiteral("faultCur%1").arg(r));
-        row.his->setObjectName(QStringLiteral("faultHis%1").arg(r));
-        row.label->setObjectName(QStringLiteral("faultLabel%1").arg(r));
-        const int line = 1 + r % kRowsPerColumn;
-        const int column = (r / kRowsPerColumn) * kCellsPerRow;
-        grid->addWidget(row.cur, line, column);
-        grid->addWidget(row.his, line, column + 1);
-        grid->addWidget(row.label, line, column + 2);
-    }
-    for (int c = 0; c < kHeaderColumns; ++c) {
-        grid->setColumnStretch(c * kCellsPerRow + 2, 1);
-    }
+    kv::pallas::AddFaultLampRows(this, *grid, m_rows,
+                                 {kRowsPerColumn, kCellsPerRow, kHeaderColumns, "faultCur",
+                                  "faultHis", "faultLabel"});
     m_clearCurrent = new QPushButton(QStringLiteral("Clear &Current Faults"), this);
     m_clearAll = new QPushButton(QStringLiteral("Clear &All Faults"), this);
     m_faultNumber = new QLineEdit(this);
@@ -151,26 +138,13 @@ void CL1Faults::OnInitDialog() {
     m_badge->SetColor(kv::ui::ColorFromColorRef(kStatusBadgeColour));
     m_badge->SetSizeFactor(kStatusBadgeSize);
     m_badge->SetCaption(QStringLiteral("38900"));
-    for (FaultRow& row : m_rows) {
-        for (kv::ui::IndicatorLamp* lamp : {row.cur, row.his}) {
-            lamp->SetUnlitColor(kv::ui::ColorFromColorRef(kFaultLampUnlit));
-            lamp->SetLitColor(kv::ui::ColorFromColorRef(kFaultLampLit));
-        }
-        ShowRow(row, false);
+    kv::pallas::HideFaultLampRows(m_rows, m_headers, kv::ui::ColorFromColorRef(kFaultLampUnlit),
+                                  kv::ui::ColorFromColorRef(kFaultLampLit));
+    std::vector<QString> captions;
+    for (const FaultTabInfo& tab : FaultTabTable()) {
+        captions.push_back(QString::fromUtf8(tab.title));
     }
-    for (QLabel* header : m_headers) {
-        header->hide();
-    }
-    {
-        const QSignalBlocker quiet(m_tabs);
-        while (m_tabs->count() > 0) {
-            m_tabs->removeTab(0);
-        }
-        for (const FaultTabInfo& tab : FaultTabTable()) {
-            m_tabs->addTab(QString::fromUtf8(tab.title));
-        }
-        m_tabs->setCurrentIndex(kActiveFaultsTab);
-    }
+    kv::pallas::FillFaultTabs(*m_tabs, captions, kActiveFaultsTab);
     PrepareCmdListPoll(kFaultPollList, kFaultPollPeriodMs);
     m_model.Initialise();
     m_initialised = true;
@@ -232,28 +206,22 @@ bool CL1Faults::CommunicationLost() {
     return m_sheet.communicationLost && m_sheet.communicationLost();
 }
 
-void CL1Faults::ShowRow(FaultRow& row, bool shown) {
-    row.cur->setVisible(shown);
-    row.his->setVisible(shown);
-    row.label->setVisible(shown);
-}
-
 void CL1Faults::ShowFaultView(int, const FaultTabView& view) {
     for (std::size_t r = 0; r < view.rows.size(); ++r) {
-        FaultRow& row = m_rows[r];
+        kv::pallas::FaultLampRow& row = m_rows[r];
         const FaultRowView& shown = view.rows[r];
-        row.cur->SetLit(shown.curLit);
-        row.his->SetLit(shown.hisLit);
+        row.current->SetLit(shown.curLit);
+        row.history->SetLit(shown.hisLit);
         if (view.full) {
-            row.label->setText(Utf8(shown.label));
-            ShowRow(row, shown.shown);
+            row.name->setText(Utf8(shown.label));
+            row.Show(shown.shown);
         }
     }
     if (!view.full) {
         return;
     }
     for (std::size_t r = view.rows.size(); r < m_rows.size(); ++r) {
-        ShowRow(m_rows[r], false);
+        m_rows[r].Show(false);
     }
     for (int h = 0; h < static_cast<int>(m_headers.size()); ++h) {
         m_headers[h]->setVisible(h / 2 < view.headerPairs);

@@ -13,6 +13,7 @@
 #include "controls/WaitCursorCount.h"
 #include "exchange/LevelValueExchange.h"
 #include "sheet/LevelPageHooks.h"
+#include "status/FaultLampRows.h"
 #include "status/LevelFaultsModel.h"
 #include "ui/PropertyPage.h"
 #include "workers/ui/CHartCmdWorkerUi.h"
@@ -84,21 +85,14 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    struct FaultRow {
-        kv::ui::IndicatorLamp* cur;
-        kv::ui::IndicatorLamp* his;
-        QLabel* label;
-    };
-
     void BuildLayout();
-    void ShowRow(FaultRow& row, bool shown);
     void OnFaultNumberChange();
 
     LevelFaultsSheet m_sheet;
     LevelFaultsModel m_model{*this};
     LevelValueExchange m_exchange{ExchangeOwner::Status};
     QTabBar* m_tabs = nullptr;
-    std::array<FaultRow, kFaultRows> m_rows{};
+    std::array<kv::pallas::FaultLampRow, kFaultRows> m_rows{};
     std::array<QLabel*, 6> m_headers{};  // CUR, HIS of each column
     QPushButton* m_clearCurrent = nullptr;
     QPushButton* m_clearAll = nullptr;

@@ -166,22 +166,13 @@ int OverviewModel::Synchronize() {
         return 1;
     }
     if (!IsServed(Byte("MfgID"), Byte("DeviceType"))) {
-        ShowPageMessage(std::string(kv::rc::ProgramText("sHC401")));
-        g.startAbandoned = true;
-        m_view.EndSheet();
+        AbandonUnservedStart([this] { m_view.EndSheet(); });
         return 1;
     }
-    if (const CHartIoLinkBase* link = CHartDevice::GetInstance(true)->GetIoLink();
-        link != nullptr && g.offlineMode == 0) {
-        m_return.SetIdentity({link->m_MfgID, link->m_DeviceType, link->m_DeviceID});
-    }
-    const std::uint8_t hw = Byte("HWRev");
-    const std::uint8_t tx = Byte("TxRev");
-    const std::uint8_t sw = Byte("SWRev");
-    g.deviceRevisionCode =
-        static_cast<std::uint16_t>(hw * kRevisionHwFactor + tx * kRevisionTxFactor + sw);
+    const DeviceRevisions revisions = TakeDeviceIdentity(m_return);
     // Both served identities use the command map of the program's own device type.
-    KvThrowIfFailed(df::ProcessHartIO()->SetDeviceType(kPallasDeviceType, hw, tx, sw),
+    KvThrowIfFailed(df::ProcessHartIO()->SetDeviceType(kPallasDeviceType, revisions.hw,
+                                                       revisions.tx, revisions.sw),
                     "SetDeviceType");
     ReadIdentityAndStatus();
     if (g.offlineMode == 0) {
@@ -227,31 +218,62 @@ int SynchronizeOrCloseProgram(const std::function<int()>& synchronize,
     return 1;
 }
 
+std::int16_t ConnectServer() {
+    IKVHartIO* server = df::ProcessHartIO().Get();
+    if (server == nullptr) {
+        KvThrowIfFailed(E_POINTER, "Connect");
+    }
+    KvThrowIfFailed(server->SetPollingAddress(Shell().launch.pollingAddress), "SetPollingAddress");
+    std::int16_t error = 0;
+    std::int16_t status = 0;
+    KvThrowIfFailed(server->Connect(&error, &status), "Connect");
+    return error;
+}
+
+bool ConnectAccepted(std::int16_t error) {
+    if (error == 0) {
+        return true;
+    }
+    ShowPageMessage(kConnectFailed);
+    // The sheet then closes the program without a question.
+    kv::platform::GetNotifier().RequestClose(kConnectFailedClose);
+    return false;
+}
+
+void AbandonUnservedStart(const std::function<void()>& endSheet) {
+    ShowPageMessage(std::string(kv::rc::ProgramText("sHC401")));
+    Shell().startAbandoned = true;
+    endSheet();
+}
+
+DeviceRevisions TakeDeviceIdentity(kv::appkit::LineReturn& lineReturn) {
+    if (const CHartIoLinkBase* link = CHartDevice::GetInstance(true)->GetIoLink();
+        link != nullptr && Shell().offlineMode == 0) {
+        lineReturn.SetIdentity({link->m_MfgID, link->m_DeviceType, link->m_DeviceID});
+    }
+    DeviceRevisions revisions;
+    revisions.hw = Byte("HWRev");
+    revisions.tx = Byte("TxRev");
+    revisions.sw = Byte("SWRev");
+    Shell().deviceRevisionCode = static_cast<std::uint16_t>(
+        revisions.hw * kRevisionHwFactor + revisions.tx * kRevisionTxFactor + revisions.sw);
+    return revisions;
+}
+
 int OverviewModel::SynchronizeOrClose() {
     return SynchronizeOrCloseProgram([this] { return Synchronize(); },
                                      [this] { m_view.SetRefreshTimer(false); });
 }
 
 bool OverviewModel::ConnectDevice() {
-    ShellState& g = Shell();
     m_view.SetLamp(true);
     m_view.SetStatusText(kSynchronizing);
     m_view.SetLampColours(kOverviewSyncUnlit, kOverviewYellow);
     m_view.Pump();
-    IKVHartIO* server = df::ProcessHartIO().Get();
-    if (server == nullptr) {
-        KvThrowIfFailed(E_POINTER, "Connect");
-    }
-    KvThrowIfFailed(server->SetPollingAddress(g.launch.pollingAddress), "SetPollingAddress");
-    std::int16_t error = 0;
-    std::int16_t status = 0;
-    KvThrowIfFailed(server->Connect(&error, &status), "Connect");
+    const std::int16_t error = ConnectServer();
     m_view.SetLamp(false);
     m_view.Pump();
-    if (error != 0) {
-        ShowPageMessage(kConnectFailed);
-        // The sheet then closes the program without a question.
-        kv::platform::GetNotifier().RequestClose(kConnectFailedClose);
+    if (!ConnectAccepted(error)) {
         return false;
     }
     CHartDevice* device = CHartDevice::GetInstance(true);

@@ -81,6 +81,25 @@ public:
 int SynchronizeOrCloseProgram(const std::function<int()>& synchronize,
                               const std::function<void()>& stopPolling);
 
+// The start's steps that the programs on this page family take alike.
+// Connects the server to the launch's polling address; the connect's error (0: connected). A
+// call the server refuses throws.
+std::int16_t ConnectServer();
+// A refused connect (nonzero `error`) is told in a box and the program closes without a
+// question: false then, true for a connect that succeeded.
+bool ConnectAccepted(std::int16_t error);
+// The device found is not one the program serves: the box says so, the start is marked
+// abandoned and `endSheet` ends the sheet.
+void AbandonUnservedStart(const std::function<void()>& endSheet);
+struct DeviceRevisions {
+    std::uint8_t hw = 0;
+    std::uint8_t tx = 0;
+    std::uint8_t sw = 0;
+};
+// On line, `lineReturn` keeps the identity of the device the link reached; the shell's revision
+// code is set from the device's revisions, which are returned.
+DeviceRevisions TakeDeviceIdentity(kv::appkit::LineReturn& lineReturn);
+
 class OverviewModel {
 public:
     explicit OverviewModel(OverviewView& view);

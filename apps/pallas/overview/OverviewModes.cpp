@@ -320,4 +320,29 @@ void OverviewModes::OnSetToFailPosition() {
     WriteSetpoint(m_device, {kSetpointFail, kSetpointFullyClosed, kFailPositionSettle, false});
 }
 
+bool OverviewModes::RunCommand(int id) {
+    switch (id) {
+        case kModeCmdGoNormal:
+            OnGoNormal();
+            return true;
+        case kModeCmdGoSetup:
+            OnGoSetup();
+            return true;
+        case kModeCmdCancelTransfer:
+            OnCancelTransfer();
+            return true;
+        case kModeCmdFullOpen:
+            OnFullOpen();
+            return true;
+        case kModeCmdFullClosed:
+            OnFullClosed();
+            return true;
+        case kModeCmdSetToFailPosition:
+            OnSetToFailPosition();
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace kv::pallas

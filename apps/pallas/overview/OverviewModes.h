@@ -20,6 +20,14 @@ inline constexpr int kModeNormal = 3;
 inline constexpr int kModeBumpless = 56;
 inline constexpr int kModeNone = -1;
 
+// The menu commands of the mode routines (OverviewModes::RunCommand).
+inline constexpr int kModeCmdGoNormal = 32771;
+inline constexpr int kModeCmdGoSetup = 32784;
+inline constexpr int kModeCmdCancelTransfer = 32822;
+inline constexpr int kModeCmdFullOpen = 32776;
+inline constexpr int kModeCmdFullClosed = 32777;
+inline constexpr int kModeCmdSetToFailPosition = 32831;
+
 // The device as the mode routines use it.
 class ModeDevice {
 public:
@@ -91,6 +99,8 @@ public:
     void OnFullOpen();
     void OnFullClosed();
     void OnSetToFailPosition();
+    // Runs the routine of a mode command (kModeCmd...); false for every other command.
+    bool RunCommand(int id);
     // The marginal-power flag: bit 7 of "Device Submode" after the last 249.
     bool MarginalPower() const { return m_marginalPower; }
 

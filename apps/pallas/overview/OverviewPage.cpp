@@ -70,11 +70,6 @@ constexpr double kDeviceNameScale = 1.5;
 constexpr int kBumplessTimer = 3;
 constexpr auto kBumplessPeriod = std::chrono::milliseconds{9000};
 
-std::uint32_t DeviceWord(const char* name) {
-    const CKvHartVariable* variable = kv::devframework::FindDeviceVariable(name, false);
-    return variable != nullptr ? static_cast<std::uint32_t>(*variable) : 0;
-}
-
 QLineEdit* ReadOut() {
     auto* edit = new QLineEdit();
     edit->setReadOnly(true);
@@ -118,16 +113,9 @@ private:
 
 OverviewPage::OverviewPage(std::function<kv::appkit::SheetHost*()> sheet,
                            std::function<void()> readConfiguration)
-    : kv::ui::PropertyPage(QStringLiteral("Overview")),
-      m_sheet(std::move(sheet)),
-      m_readConfiguration(std::move(readConfiguration)),
+    : FirstPage(QStringLiteral("Overview"), std::move(sheet), std::move(readConfiguration)),
       m_model(std::make_unique<OverviewModel>(*this)),
-      m_tag(ReadOut()),
       m_longTag(ReadOut()),
-      m_descriptor(ReadOut()),
-      m_message(ReadOut()),
-      m_date(ReadOut()),
-      m_assembly(ReadOut()),
       m_signal(ReadOut()),
       m_pv(ReadOut()),
       m_sv(ReadOut()),
@@ -139,25 +127,13 @@ OverviewPage::OverviewPage(std::function<kv::appkit::SheetHost*()> sheet,
       m_deviceCell(new StatusCellLabel()),
       m_wirelessCell(new StatusCellLabel()),
       m_deviceName(new QLabel()),
-      m_picturePlace(new QWidget()),
-      m_setupWizard(new QPushButton(QStringLiteral("Setup Wizard"))),
       m_debug(new QPushButton(QStringLiteral("Debug"))),
-      m_subDevices(new QPushButton(QStringLiteral("Sub devices ..."))),
-      m_consoleLines(new QComboBox()),
-      m_sendCmd(new QPushButton(QStringLiteral("Send Cmd"))),
-      m_response(new QPlainTextEdit()) {
-    m_consoleLines->setObjectName(QStringLiteral("consoleLines"));
-    m_response->setObjectName(QStringLiteral("consoleResponse"));
-    m_response->setReadOnly(true);
-    for (const std::string& line : PallasConsoleLines()) {
-        m_consoleLines->addItem(QString::fromStdString(line));
-    }
-    connect(m_sendCmd, &QPushButton::clicked, this, [this] { OnSendCmd(); });
+      m_subDevices(new QPushButton(QStringLiteral("Sub devices ..."))) {
+    FillConsole(PallasConsoleLines());
     m_debug->setObjectName(QStringLiteral("debugButton"));
     connect(m_debug, &QPushButton::clicked, this, [this] { OnCommand(kCmdDebug); });
     m_subDevices->setObjectName(QStringLiteral("subDevicesButton"));
     connect(m_subDevices, &QPushButton::clicked, this, [this] { OnCommand(kCmdSubDevices); });
-    m_setupWizard->setObjectName(QStringLiteral("setupWizardButton"));
     connect(m_setupWizard, &QPushButton::clicked, this, [this] {
         if (m_runSetupWizard) {
             kv::ui::RunGuarded("Setup Wizard", [this] {
@@ -175,13 +151,7 @@ OverviewPage::OverviewPage(std::function<kv::appkit::SheetHost*()> sheet,
     m_modes = std::make_unique<OverviewModes>(m_modeDevice, ModeRoutineHooks());
     m_deviceCell->setObjectName(QStringLiteral("deviceStatusCell"));
     m_wirelessCell->setObjectName(QStringLiteral("wirelessStatusCell"));
-    auto* identity = new QFormLayout();
-    identity->addRow(QStringLiteral("Tag"), m_tag);
-    identity->addRow(QStringLiteral("Long Tag"), m_longTag);
-    identity->addRow(QStringLiteral("Descriptor"), m_descriptor);
-    identity->addRow(QStringLiteral("Message"), m_message);
-    identity->addRow(QStringLiteral("Date"), m_date);
-    identity->addRow(QStringLiteral("Assembly Number"), m_assembly);
+    QFormLayout* identity = IdentityForm(QStringLiteral("Long Tag"), m_longTag);
     auto* live = new QFormLayout();
     live->addRow(QStringLiteral("PV Loop Current (mA)"), m_signal);
     live->addRow(m_pvLabel, m_pv);
@@ -199,20 +169,10 @@ OverviewPage::OverviewPage(std::function<kv::appkit::SheetHost*()> sheet,
     nameFont.setBold(true);
     m_deviceName->setFont(nameFont);
     m_deviceName->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255)"));
-    m_picturePlace->setObjectName(QStringLiteral("devicePicturePlace"));
     m_picturePlace->setFixedSize(CDevicePictureDlg::kPictureWidth,
                                  CDevicePictureDlg::kPictureHeight);
-    auto* device = new QHBoxLayout();
-    device->addWidget(m_deviceName, 1, Qt::AlignVCenter);
-    device->addWidget(m_picturePlace);
-    auto* right = new QVBoxLayout();
-    right->addLayout(live);
-    right->addLayout(device);
-    right->addStretch();
     // The identity on the left, the live values on the right, as the page's design has them.
-    auto* readOuts = new QHBoxLayout();
-    readOuts->addLayout(identity, 1);
-    readOuts->addLayout(right, 1);
+    QHBoxLayout* readOuts = ReadOutsLayout(identity, live, m_deviceName, true);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(readOuts);
     layout->addLayout(cells);
@@ -261,11 +221,7 @@ ModeHooks OverviewPage::ModeRoutineHooks() {
             m_readWriteProtect();
         }
     };
-    hooks.updateTrendUnits = [] {
-        if (kv::appkit::CTrendPage* trend = kv::appkit::CurrentTrendPage(); trend != nullptr) {
-            trend->UpdateTagAndUnits();
-        }
-    };
+    hooks.updateTrendUnits = [] { UpdateTrendPageUnits(); };
     return hooks;
 }
 
@@ -288,12 +244,7 @@ void OverviewPage::OnInitDialog() {
     m_deviceName->setText(QString::fromStdString(Shell().deviceName));
     m_initialised = true;
     m_debug->hide();
-    // The server's boxes are owned by the sheet, and its Abort goes there.
-    if (IKVHartIO* server = kv::devframework::ProcessHartIO().Get();
-        server != nullptr && GetSheet() != nullptr) {
-        const std::uintptr_t sheet = kv::ui::QtNotifier::WindowToken(GetSheet());
-        KvThrowIfFailed(server->SetMessageWindow(sheet, sheet), "SetMessageWindow");
-    }
+    SendServerMessagesToSheet();
     picture.hide();
     QMetaObject::invokeMethod(
         this, [this] { Synchronize(); }, Qt::QueuedConnection);
@@ -313,10 +264,6 @@ void OverviewPage::Synchronize() {
     kv::appkit::RunStartupReads(this, [this] { m_model->SynchronizeOrClose(); });
 }
 
-void OverviewPage::OnSetActive() {
-    ShowDeviceInfo();
-}
-
 void OverviewPage::OnTimer(int /*id*/) {
     try {
         m_model->OnRefreshTick();
@@ -328,19 +275,14 @@ void OverviewPage::OnTimer(int /*id*/) {
     }
 }
 
-void OverviewPage::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
+void OverviewPage::BuildContextMenu(QMenu& menu) {
     BuildOverviewToolsMenu(menu, false, [this](int id) { OnCommand(id); });
-    menu.exec(event->globalPos());
-}
-
-void OverviewPage::OnCommand(int id) {
-    // Menus and buttons call in here: an exception is reported, never let out of the handler.
-    kv::ui::RunGuarded("Overview command", [this, id] { RunCommand(id); });
 }
 
 void OverviewPage::RunCommand(int id) {
-    auto* sheet = qobject_cast<kv::appkit::MainSheet*>(GetSheet());
+    if (m_modes->RunCommand(id)) {
+        return;
+    }
     switch (id) {
         case kCmdReportSetup:
             RunPallasReportSetup(this);
@@ -351,41 +293,8 @@ void OverviewPage::RunCommand(int id) {
         case kCmdSaveData:
             SaveDeviceData();
             break;
-        case kCmdDetachTrend:
-            if (sheet != nullptr) {
-                sheet->DetachTrend();
-            }
-            break;
-        case kCmdHelp:
-            if (sheet != nullptr) {
-                sheet->ShowSheetHelp();
-            }
-            break;
-        case kCmdUpdateConfigured:
-            if (sheet != nullptr) {
-                sheet->UpdateConfiguredData();
-            }
-            break;
         case kCmdReset:
             RunMaintenanceProcedure(Procedure::MasterReset, this, nullptr);
-            break;
-        case kCmdGoNormal:
-            m_modes->OnGoNormal();
-            break;
-        case kCmdGoSetup:
-            m_modes->OnGoSetup();
-            break;
-        case kCmdCancelTransfer:
-            m_modes->OnCancelTransfer();
-            break;
-        case kCmdFullOpen:
-            m_modes->OnFullOpen();
-            break;
-        case kCmdFullClosed:
-            m_modes->OnFullClosed();
-            break;
-        case kCmdSetToFailPosition:
-            m_modes->OnSetToFailPosition();
             break;
         case kCmdAbout:
             kv::devframework::ShowAboutBox();
@@ -402,7 +311,7 @@ void OverviewPage::RunCommand(int id) {
         }
         case kCmdRestoreData:
         case kCmdBackupNvm:
-            RunDataFileCommand(id, *this, m_sheet());
+            RunDataFileCommand(id, *this, Sheet());
             break;
         default:
             break;
@@ -410,7 +319,7 @@ void OverviewPage::RunCommand(int id) {
 }
 
 void OverviewPage::SaveDeviceData() {
-    RunDataFileCommand(kCmdSaveData, *this, m_sheet());
+    RunDataFileCommand(kCmdSaveData, *this, Sheet());
 }
 
 ConsolePrompts ConsoleDialogPrompts(QWidget* parent) {
@@ -450,11 +359,7 @@ ConsolePrompts ConsoleDialogPrompts(QWidget* parent) {
 
 void OverviewPage::OnSendCmd() {
     const kv::appkit::HartConsoleOptions options =
-        PallasConsoleOptions(ConsoleDialogPrompts(this), [this] {
-            if (kv::appkit::SheetHost* sheet = m_sheet(); sheet != nullptr) {
-                sheet->RefreshPages();
-            }
-        });
+        PallasConsoleOptions(ConsoleDialogPrompts(this), [this] { RefreshSheetPages(); });
     try {
         const auto text =
             kv::appkit::RunConsoleLine(m_consoleLines->currentText().toStdString(), options);
@@ -488,52 +393,37 @@ void OverviewPage::ShowDeviceInfo() {
     if (!m_initialised) {
         return;
     }
-    const std::string tag = DeviceText("Tag");
-    m_date->setText(QString::fromStdString(DeviceText("Date")));
-    m_tag->setText(QString::fromStdString(tag));
+    const std::string tag = ShowIdentity();
     m_longTag->setText(QString::fromStdString(DeviceText("longTag")));
-    m_descriptor->setText(QString::fromStdString(DeviceText("Descriptor")));
-    m_message->setText(QString::fromStdString(DeviceText("Message")));
-    m_assembly->setText(QString::number(DeviceWord("AssyNumber")));
     const ShellState& g = Shell();
     m_deviceName->setText(QString::fromStdString(g.deviceName));
-    std::string title = g.sheetTitle + tag;
-    if (g.offlineMode != 0 && g.sheetTitle.find(" - Offline ") == std::string::npos) {
-        title = g.sheetTitle + " " + tag + " (Offline)";
-    }
-    if (GetSheet() != nullptr) {
-        GetSheet()->setWindowTitle(QString::fromStdString(title));
-    }
+    ShowSheetTitle(tag);
 }
 
 void OverviewPage::SetLamp(bool lit) {
-    if (kv::appkit::SheetHost* sheet = m_sheet(); sheet != nullptr && sheet->Lamp() != nullptr) {
+    if (kv::appkit::SheetHost* sheet = Sheet(); sheet != nullptr && sheet->Lamp() != nullptr) {
         sheet->Lamp()->SetLit(lit);
     }
 }
 
 void OverviewPage::SetLampColours(std::uint32_t unlit, std::uint32_t lit) {
-    if (kv::appkit::SheetHost* sheet = m_sheet(); sheet != nullptr && sheet->Lamp() != nullptr) {
+    if (kv::appkit::SheetHost* sheet = Sheet(); sheet != nullptr && sheet->Lamp() != nullptr) {
         sheet->Lamp()->SetUnlitColor(Colour(unlit));
         sheet->Lamp()->SetLitColor(Colour(lit));
     }
 }
 
 void OverviewPage::SetLampUnlitColour(std::uint32_t unlit) {
-    if (kv::appkit::SheetHost* sheet = m_sheet(); sheet != nullptr && sheet->Lamp() != nullptr) {
+    if (kv::appkit::SheetHost* sheet = Sheet(); sheet != nullptr && sheet->Lamp() != nullptr) {
         sheet->Lamp()->SetUnlitColor(Colour(unlit));
     }
 }
 
 void OverviewPage::SetStatusText(const std::string& text) {
-    if (kv::appkit::SheetHost* sheet = m_sheet();
+    if (kv::appkit::SheetHost* sheet = Sheet();
         sheet != nullptr && sheet->StatusText() != nullptr) {
         kv::ui::ShowLabelText(*sheet->StatusText(), QString::fromStdString(text));
     }
-}
-
-void OverviewPage::Pump() {
-    kv::appkit::PumpMessages();
 }
 
 void OverviewPage::ShowStatusCells(const StatusCell& device, const StatusCell& wireless) {
@@ -558,34 +448,6 @@ void OverviewPage::ClearLiveValues() {
     }
     m_statusText->clear();
     m_moreStatus->SetLit(false);
-}
-
-void OverviewPage::AddTrendSamples() {
-    if (kv::appkit::CTrendPage* trend = kv::appkit::CurrentTrendPage(); trend != nullptr) {
-        trend->AddSamples();
-    }
-}
-
-void OverviewPage::EnableSetupWizard(bool enable) {
-    m_setupWizard->setEnabled(enable);
-}
-
-void OverviewPage::ReadConfiguration() {
-    if (m_readConfiguration) {
-        m_readConfiguration();
-    }
-}
-
-void OverviewPage::AddRemainingPages() {
-    if (kv::appkit::SheetHost* sheet = m_sheet(); sheet != nullptr) {
-        sheet->AddRemainingPages();
-    }
-}
-
-void OverviewPage::EndSheet() {
-    if (GetSheet() != nullptr) {
-        GetSheet()->EndDialog(0);
-    }
 }
 
 }  // namespace kv::pallas

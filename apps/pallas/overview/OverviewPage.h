@@ -6,11 +6,10 @@
 #include <functional>
 #include <memory>
 
-#include "dialogs/CBitmapWnd.h"
+#include "overview/FirstPage.h"
 #include "overview/OverviewModel.h"
 #include "overview/OverviewModes.h"
 #include "overview/PallasConsole.h"
-#include "ui/PropertyPage.h"
 
 class QComboBox;
 class QLabel;
@@ -35,17 +34,17 @@ class StatusCellLabel;
 // The console's prompts as the program's input dialogs over `parent`.
 ConsolePrompts ConsoleDialogPrompts(QWidget* parent);
 
-class OverviewPage final : public kv::ui::PropertyPage, public OverviewView {
+class OverviewPage final : public kv::pallas::FirstPage<kv::pallas::OverviewView> {
     Q_OBJECT
 
 public:
     // Commands no menu of the program sends; the page answers them when they come.
-    static constexpr int kCmdGoNormal = 32771;
-    static constexpr int kCmdGoSetup = 32784;
-    static constexpr int kCmdCancelTransfer = 32822;
-    static constexpr int kCmdFullOpen = 32776;
-    static constexpr int kCmdFullClosed = 32777;
-    static constexpr int kCmdSetToFailPosition = 32831;
+    static constexpr int kCmdGoNormal = kModeCmdGoNormal;
+    static constexpr int kCmdGoSetup = kModeCmdGoSetup;
+    static constexpr int kCmdCancelTransfer = kModeCmdCancelTransfer;
+    static constexpr int kCmdFullOpen = kModeCmdFullOpen;
+    static constexpr int kCmdFullClosed = kModeCmdFullClosed;
+    static constexpr int kCmdSetToFailPosition = kModeCmdSetToFailPosition;
     static constexpr int kCmdAbout = 32830;
     static constexpr int kCmdBackupNvm = 32840;
     static constexpr int kCmdDebug = 1221;  // the hidden "Debug" button
@@ -67,10 +66,7 @@ public:
     void StopRefreshTimer();
     void StartRefreshTimer();
     void ShowDeviceInfo() override;
-    // Runs a command of the context or Tools menu (OverviewMenu's ids).
-    void OnCommand(int id);
-    // "Send Cmd": the console's selected line.
-    void OnSendCmd();
+    void OnSendCmd() override;
     // A system command: the About dialog for kSysCmdAbout (low four bits masked off); false
     // for every other command, which the window handles as usual.
     bool OnSysCommand(int command);
@@ -82,44 +78,30 @@ public:
 
 protected:
     void OnInitDialog() override;
-    void OnSetActive() override;
     void OnTimer(int id) override;
     void OnDestroy() override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void Synchronize();
     void SaveDeviceData();
-    void RunCommand(int id);
+    // The context menu and the page's commands (OverviewMenu's ids).
+    void BuildContextMenu(QMenu& menu) override;
+    void RunCommand(int id) override;
     ModeHooks ModeRoutineHooks();
     // OverviewView
     void SetLamp(bool lit) override;
     void SetLampColours(std::uint32_t unlit, std::uint32_t lit) override;
     void SetLampUnlitColour(std::uint32_t unlit) override;
     void SetStatusText(const std::string& text) override;
-    void Pump() override;
     void ShowStatusCells(const StatusCell& device, const StatusCell& wireless) override;
     void ShowLiveValues(const LiveValues& values) override;
     void ClearLiveValues() override;
-    void AddTrendSamples() override;
-    void EnableSetupWizard(bool enable) override;
-    void ReadConfiguration() override;
-    void AddRemainingPages() override;
-    void EndSheet() override;
     void SetRefreshTimer(bool running) override;
 
-    std::function<kv::appkit::SheetHost*()> m_sheet;
-    std::function<void()> m_readConfiguration;
     std::unique_ptr<OverviewModel> m_model;
     DeviceObjectModes m_modeDevice;
     std::unique_ptr<OverviewModes> m_modes;
-    bool m_initialised = false;
-    QLineEdit* m_tag;
     QLineEdit* m_longTag;
-    QLineEdit* m_descriptor;
-    QLineEdit* m_message;
-    QLineEdit* m_date;
-    QLineEdit* m_assembly;
     QLineEdit* m_signal;
     QLineEdit* m_pv;
     QLineEdit* m_sv;
@@ -131,9 +113,6 @@ private:
     StatusCellLabel* m_deviceCell;
     StatusCellLabel* m_wirelessCell;
     QLabel* m_deviceName;
-    QWidget* m_picturePlace;
-    CBitmapWnd m_picture;
-    QPushButton* m_setupWizard;
     std::function<void()> m_runSetupWizard;
     QPushButton* m_debug;
     QPushButton* m_subDevices;
@@ -141,9 +120,6 @@ private:
     std::function<int()> m_leaveSetupMode;
     std::function<int()> m_disablePageControls;
     std::function<void()> m_readWriteProtect;
-    QComboBox* m_consoleLines;
-    QPushButton* m_sendCmd;
-    QPlainTextEdit* m_response;
 };
 
 }  // namespace kv::pallas

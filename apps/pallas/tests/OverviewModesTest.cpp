@@ -221,5 +221,43 @@ const SetpointCase kSetpointCases[] = {
 INSTANTIATE_TEST_SUITE_P(Commands, OverviewSetpointTest, ::testing::ValuesIn(kSetpointCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The menus' mode commands run the routines they name, with the same exchange; any other
+// command is left to the page and sends nothing.
+TEST_F(OverviewModesTest, MenuCommandsRunTheRoutinesTheyName) {
+    struct Case {
+        int id;
+        void (OverviewModes::*routine)();
+    };
+    const Case cases[] = {
+        {kModeCmdGoNormal, &OverviewModes::OnGoNormal},
+        {kModeCmdFullOpen, &OverviewModes::OnFullOpen},
+        {kModeCmdFullClosed, &OverviewModes::OnFullClosed},
+        {kModeCmdSetToFailPosition, &OverviewModes::OnSetToFailPosition},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        RecordingModeDevice byMenu;
+        RecordingModeDevice byCall;
+        for (RecordingModeDevice* device : {&byMenu, &byCall}) {
+            device->values["Device Mode"] = kModeManual;
+            device->values["Position"] = 42;
+        }
+        OverviewModes menuModes(byMenu, m_hooks);
+        OverviewModes callModes(byCall, m_hooks);
+
+        EXPECT_TRUE(menuModes.RunCommand(c.id));
+        (callModes.*c.routine)();
+
+        EXPECT_FALSE(byMenu.sent.empty());
+        EXPECT_EQ(byMenu.sent, byCall.sent);
+        EXPECT_EQ(byMenu.values, byCall.values);
+        EXPECT_EQ(menuModes.ModeState(), callModes.ModeState());
+    }
+    OverviewModes modes(m_device, m_hooks);
+    constexpr int kResetCommand = 32778;
+    EXPECT_FALSE(modes.RunCommand(kResetCommand));
+    EXPECT_TRUE(m_device.sent.empty());
+}
+
 }  // namespace overview_modes_test
 }  // namespace kv::pallas
