@@ -57,8 +57,9 @@ void CalibratePageFrame::OnTimer(int id) {
 }
 
 void CalibratePageFrame::OnDestroy() {
+    // Run as the sheet ends too: what the model throws then is told, never passed into Qt.
     if (m_hooks.steps != nullptr) {
-        m_hooks.steps->OnDestroy();
+        RunCalibrateStep([this] { m_hooks.steps->OnDestroy(); });
     }
 }
 

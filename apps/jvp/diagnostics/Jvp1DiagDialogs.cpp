@@ -65,13 +65,7 @@ void SyncDiagnosticsContext() {
 
 ak::DiagInfoOptions InfoOptions() {
     SyncDiagnosticsContext();
-    ak::DiagInfoOptions options;
-    options.displayUnits = BoundValue<std::uint8_t>("PresUnits");
-    options.notAvailableSetting = false;
-    // A spring range of no width has no percentage: an empty cell, "n/a" in the report's line.
-    options.noPercentCell = "";
-    options.noPercentLine = "n/a";
-    return options;
+    return ak::InfoOptionsWithoutPercentOfNoRange(BoundValue<std::uint8_t>("PresUnits"));
 }
 
 ak::DeviceSignature ReadBoundSignature(int curve) {
@@ -136,14 +130,8 @@ ak::SigRecordSetOptions SignatureCurveOptions() {
     return options;
 }
 
-CDiagInfoDlg::CDiagInfoDlg(QWidget* parent) : ak::CDiagInfoDlg(parent, InfoOptions()) {}
-
-CChooseSignatureCurveDlg::CChooseSignatureCurveDlg(QWidget* parent,
-                                                   std::function<void(int)> showHelp,
-                                                   std::optional<ak::SigRecordSetServices> services)
-    : ak::CChooseSigCurveDlg(parent, std::move(showHelp),
-                             ak::WithSignatureOptions(std::move(services), SignatureCurveOptions()),
-                             ak::ProgramChooserSetup(SignatureCurveOptions(), PickOptions(false),
-                                                     kDumpFileExtension)) {}
+ak::ChooseSigCurveSetup ChooserSetup() {
+    return ak::ProgramChooserSetup(SignatureCurveOptions(), PickOptions(false), kDumpFileExtension);
+}
 
 }  // namespace kv::jvp

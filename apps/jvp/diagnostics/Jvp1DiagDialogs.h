@@ -8,13 +8,10 @@
 // range of no width are left empty (the report's line says "n/a"). The option functions first bring
 // the diagnostics' context up to date with the program's state. UI thread only.
 
-#include <functional>
-#include <optional>
 #include <string>
 
 #include "binding/Jvp1Conversions.h"
-#include "diagnostics/CChooseSigCurveDlg.h"
-#include "diagnostics/CDiagInfoDlg.h"
+#include "diagnostics/ProgramDiagDialogTypes.h"
 
 namespace kv::jvp {
 
@@ -38,23 +35,15 @@ kv::appkit::DeviceSignature ReadBoundSignature(int curve);
 // The spring range of a device data file's signature (`index` 0 current, 1 saved, 2 baseline).
 void ReadDumpSpringRange(const std::string& path, int index, kv::appkit::SigRecordSet& set);
 
-// The Diagnostic Information dialog (182).
-class CDiagInfoDlg : public kv::appkit::CDiagInfoDlg {
-    Q_OBJECT
+kv::appkit::PickDiagDataOptions PickOptions(bool multiple);
+// The Choose Signature Curve dialog's setup: the program's pickers and ".dp1" files, no help.
+kv::appkit::ChooseSigCurveSetup ChooserSetup();
 
-public:
-    explicit CDiagInfoDlg(QWidget* parent = nullptr);
-};
-
-// The Choose Signature Curve dialog (184). `services` empty: the program's file dialogs and
-// picker; given (tests), they are used with the program's options.
-class CChooseSignatureCurveDlg : public kv::appkit::CChooseSigCurveDlg {
-    Q_OBJECT
-
-public:
-    explicit CChooseSignatureCurveDlg(
-        QWidget* parent = nullptr, std::function<void(int context)> showHelp = {},
-        std::optional<kv::appkit::SigRecordSetServices> services = std::nullopt);
-};
+// The shared dialogs with the program's options (it has no Diagnostics Result dialog).
+inline constexpr kv::appkit::DiagDialogOptions kJvp1DiagDialogs{
+    .info = &InfoOptions, .pick = &PickOptions, .signature = &SignatureCurveOptions,
+    .chooser = &ChooserSetup};
+using CDiagInfoDlg = kv::appkit::ProgramDiagInfoDlg<kJvp1DiagDialogs>;
+using CChooseSignatureCurveDlg = kv::appkit::ProgramChooseSigCurveDlg<kJvp1DiagDialogs>;
 
 }  // namespace kv::jvp

@@ -24,11 +24,6 @@ ak::PickDiagDataOptions PickOptions(bool multiple) {
     return options;
 }
 
-CPickDiagDataDlg::CPickDiagDataDlg(ak::DgnFile& file, std::string_view kinds,
-                                   const std::string& tag, bool multiple, QWidget* parent)
-    : ak::CPickDiagDataDlg(file, kinds, tag, ak::Diagnostics().dgnFileKind, PickOptions(multiple),
-                           parent) {}
-
 std::optional<ak::DgnRecord> PickJvp1Record(QWidget* parent, ak::DiagDevice& device,
                                             ak::DgnFileChooser& chooser, const char* kinds) {
     SyncDiagnosticsContext();

@@ -13,6 +13,7 @@
 #include "diagnostics/CPickDiagDataDlg.h"
 #include "diagnostics/CSaveSignaturesDlg.h"
 #include "diagnostics/DiagnosticDataFile.h"
+#include "diagnostics/Jvp1DiagDialogs.h"
 
 namespace kv::appkit {
 class DgnFileChooser;
@@ -30,13 +31,7 @@ kv::appkit::DgnFileGeneration Jvp1DgnReadGeneration();
 kv::appkit::PickDiagDataOptions PickOptions(bool multiple);
 
 // The Pick Diagnostic Data dialog on an open file, single or multiple mode.
-class CPickDiagDataDlg : public kv::appkit::CPickDiagDataDlg {
-    Q_OBJECT
-
-public:
-    CPickDiagDataDlg(kv::appkit::DgnFile& file, std::string_view kinds, const std::string& tag,
-                     bool multiple, QWidget* parent = nullptr);
-};
+using CPickDiagDataDlg = kv::appkit::ProgramPickDiagDataDlg<kJvp1DiagDialogs>;
 
 // Opens a diagnostic data file for reading through `chooser` (its header checked against the
 // device's tag) and picks one record of `kinds` ("STEP", "SIG-C|SIG-S|SIG-F"); none when the

@@ -17,7 +17,6 @@
 #include "kv/rc/ProgramTexts.h"
 #include "positioner/CalibratePageSteps.h"
 #include "positioner/OpenStopEntry.h"
-#include "positioner/ResetToFactory.h"
 #include "setup/SetupMeasurements.h"
 #include "sheet/Jvp2Sheet.h"
 #include "startup/Jvp2Globals.h"
@@ -104,11 +103,13 @@ namespace cc = jvp2_calibrate_commands;
 
 Jvp2CalibrateCommands::Jvp2CalibrateCommands(Jvp2CalibrateModel& model,
                                              Jvp2CalibrateDialogs dialogs)
-    : m_model(model), m_dialogs(std::move(dialogs)) {}
+    : kv::appkit::CalibrateProcedures(kProgramTitle),
+      m_model(model),
+      m_dialogs(std::move(dialogs)) {}
 
 bool Jvp2CalibrateCommands::OnCommand(int id) {
     using C = Jvp2CalibrateCommands;
-    static constexpr kv::appkit::CalibrateHandler<C> kHandlers[] = {
+    static const kv::appkit::CalibrateHandler<C> kHandlers[] = {
         {kCalRunFindStops, &C::OnRunFindStops},
         {kCalManualFindStops, &C::OnManualFindStops},
         {kCalOpenStopAdjustment, &C::OnOpenStopAdjustment},
@@ -308,19 +309,15 @@ void Jvp2CalibrateCommands::AfterAutoTune(const kv::appkit::TaskRun& run, int be
     }
 }
 
-void Jvp2CalibrateCommands::Stroke(int command) {
-    if (calwire::SendTaken(command)) {
+void Jvp2CalibrateCommands::StrokeTo(bool open) {
+    if (calwire::SendTaken(open ? calwire::kFullOpen : calwire::kFullClosed)) {
         calwire::Wait(calwire::kWriteSettle);
         (void)calwire::SendTaken(calwire::kReadManualPosition);
     }
 }
 
-void Jvp2CalibrateCommands::OnFullOpen() {
-    Stroke(calwire::kFullOpen);
-}
-
-void Jvp2CalibrateCommands::OnFullClosed() {
-    Stroke(calwire::kFullClosed);
+bool Jvp2CalibrateCommands::SendCommand(int command) {
+    return calwire::SendTaken(command);
 }
 
 void Jvp2CalibrateCommands::OnSetMidScale() {
@@ -333,11 +330,6 @@ void Jvp2CalibrateCommands::OnSetMidScale() {
         return;
     }
     (void)HoldValveInSetup(*value);
-}
-
-void Jvp2CalibrateCommands::OnResetToFactory() {
-    (void)kv::appkit::ResetToFactory({cc::Rc("sCL5_81"), cc::Rc("sCL5_82"), kProgramTitle},
-                                     [](int command) { return calwire::SendTaken(command); });
 }
 
 void Jvp2CalibrateCommands::OnHotSwap() {
@@ -443,28 +435,22 @@ bool Jvp2CalibrateCommands::CalibrateHighPressure() {
     return calwire::SendTaken(calwire::kCalibrateHighPressure);
 }
 
-void Jvp2CalibrateCommands::OnApply() {
+bool Jvp2CalibrateCommands::TakeTuningToApply() {
     if (!m_model.ValidateTuning()) {
-        return;
+        return false;
     }
     m_model.SetModified(false);
-    if (!m_model.IsTuningModified()) {
-        return;
-    }
-    if (m_dialogs.waitCursor) {
-        m_dialogs.waitCursor(true);
-    }
-    struct CursorBack {
-        const std::function<void(bool)>& cursor;
-        ~CursorBack() {
-            if (cursor) {
-                cursor(false);
-            }
-        }
-    } const cursorBack{m_dialogs.waitCursor};
+    return m_model.IsTuningModified();
+}
+
+bool Jvp2CalibrateCommands::StoreAndWriteTuning() {
     m_model.StoreTuningValues();
-    if (!m_model.WriteTuningValues()) {
-        (void)cc::Tell(kTuningWriteFailed, MB_OK | MB_ICONWARNING);
+    return m_model.WriteTuningValues();
+}
+
+void Jvp2CalibrateCommands::WaitCursor(bool on) {
+    if (m_dialogs.waitCursor) {
+        m_dialogs.waitCursor(on);
     }
 }
 

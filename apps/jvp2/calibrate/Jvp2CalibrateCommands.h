@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dialogs/HotSwapModel.h"
+#include "positioner/CalibrateProcedures.h"
 #include "setup/SetupRunner.h"
 
 namespace kv::jvp2 {
@@ -27,8 +28,7 @@ inline constexpr char kClosedPrompt[] = "When the valve is fully closed click OK
 inline constexpr char kOpenPrompt[] = "When the valve is fully open click OK";
 inline constexpr char kManualFindStopsFailed[] = "Manual Find Stops Failed";
 inline constexpr char kSetpointCaption[] = "Enter Valve Setpoint";
-inline constexpr char kTuningWriteFailed[] =
-    "The positioner did not take the tuning parameters; they are still to be applied.";
+using kv::appkit::kTuningWriteFailed;
 
 // One run of the set-up runner: its window title, heading and completion text, the single task
 // and, for auto tune, the supply pressure (0: the runner's own).
@@ -68,7 +68,7 @@ struct Jvp2CalibrateDialogs {
     std::function<void(bool on)> waitCursor;
 };
 
-class Jvp2CalibrateCommands {
+class Jvp2CalibrateCommands final : public kv::appkit::CalibrateProcedures {
 public:
     Jvp2CalibrateCommands(Jvp2CalibrateModel& model, Jvp2CalibrateDialogs dialogs);
 
@@ -79,14 +79,10 @@ public:
     void OnManualFindStops();
     void OnOpenStopAdjustment();
     void OnRunAutoTune();
-    void OnFullOpen();
-    void OnFullClosed();
     void OnSetMidScale();
-    void OnResetToFactory();
     void OnHotSwap();
     void OnCalibSignal();
     void OnCalibPressure();
-    void OnApply();
     // Runs a menu command (Jvp2CalibrateCommand); false for an id the page does not handle.
     bool OnCommand(int id);
 
@@ -112,7 +108,12 @@ private:
     // set written (173). Nothing is read or written after a stop the runner gave up, a lost line
     // or a put-back the device did not take: the runner has told why.
     void AfterAutoTune(const kv::appkit::TaskRun& run, int beta, int damping, int direction);
-    void Stroke(int command);
+    // 155 or 156, then 154 after the settle time.
+    void StrokeTo(bool open) override;
+    bool SendCommand(int command) override;
+    bool TakeTuningToApply() override;
+    bool StoreAndWriteTuning() override;
+    void WaitCursor(bool on) override;
 
     Jvp2CalibrateModel& m_model;
     Jvp2CalibrateDialogs m_dialogs;

@@ -23,6 +23,27 @@ kv::appkit::CheckOptions Jvp2CheckOptions() {
     return options;
 }
 
+// The device as the page reaches it: the program's binding and server; a stroke's position is
+// read back only after a stroke the device took (a failed one has shown its error already).
+kv::appkit::CheckDeviceLinks Jvp2CheckDevice(Jvp2CheckLinks links) {
+    kv::appkit::CheckDeviceLinks device;
+    device.boundBytes = [](std::string_view name) { return kv::jvp2::BoundBytes(name); };
+    device.pressureSensorsFitted = [] { return kv::jvp2::PressureSensorFitted(); };
+    device.displayCode = [display = std::move(links.displayState)] {
+        return display ? display() : int{Bound<std::uint8_t>("Mode")};
+    };
+    device.userLevel = [] { return Jvp2().launch.userLevel; };
+    device.send = [](int command, CmdCtrlBlock& block) {
+        kv::appkit::SendTableCommand(command, block);
+    };
+    device.fullStroke = [](bool open) {
+        if (calwire::SendTaken(open ? calwire::kFullOpen : calwire::kFullClosed)) {
+            (void)calwire::SendTaken(calwire::kReadManualPosition);
+        }
+    };
+    return device;
+}
+
 }  // namespace jvp2_check
 
 using namespace jvp2_check;
@@ -45,57 +66,29 @@ const std::vector<CheckField>& Jvp2CheckFields() {
 }
 
 Jvp2CheckModel::Jvp2CheckModel(Jvp2CheckView& view, Jvp2CheckLinks links)
-    : m_view(view),
-      m_links(std::move(links)),
-      m_page(view, Jvp2CheckFields(), *this, Jvp2CheckOptions()) {}
+    : kv::appkit::CheckPageDriver(view, Jvp2CheckFields(), Jvp2CheckDevice(std::move(links)),
+                                  Jvp2CheckOptions()),
+      m_view(view) {}
 
 void Jvp2CheckModel::OnInitDialog() {
     if (!m_page.OnInitDialog(kCheckPicture, Jvp2().startAborted)) {
         return;
     }
     ReadInfoFields();
-    const bool fitted = PressureSensorsFitted();
+    const bool fitted = PressureFitted();
     m_view.ShowPressure(
         fitted, fitted ? kv::devframework::FormatUnitsCode(Bound<std::uint8_t>("PresUnits")) : "");
 }
 
 void Jvp2CheckModel::OnSetActive() {
     m_page.OnSetActive();
-    m_view.ShowPressure(PressureSensorsFitted(),
+    m_view.ShowPressure(PressureFitted(),
                         kv::devframework::FormatUnitsCode(Bound<std::uint8_t>("PresUnits")));
 }
 
 void Jvp2CheckModel::ReadInfoFields() {
     if (m_page.Model().Initialised()) {
         m_view.ShowInfo(BoundIdentityTexts());
-    }
-}
-
-std::uint8_t* Jvp2CheckModel::BoundBytes(std::string_view name) const {
-    return kv::jvp2::BoundBytes(name);
-}
-
-bool Jvp2CheckModel::PressureSensorsFitted() const {
-    return kv::jvp2::PressureSensorFitted();
-}
-
-int Jvp2CheckModel::DisplayCode() const {
-    return m_links.displayState ? m_links.displayState() : Bound<std::uint8_t>("Mode");
-}
-
-int Jvp2CheckModel::UserLevel() const {
-    return Jvp2().launch.userLevel;
-}
-
-void Jvp2CheckModel::Send(int command, CmdCtrlBlock& block) {
-    kv::appkit::SendTableCommand(command, block);
-}
-
-void Jvp2CheckModel::FullStroke(bool open) {
-    // The position is read back only after a stroke the device took: a failed one has shown
-    // its error already.
-    if (calwire::SendTaken(open ? calwire::kFullOpen : calwire::kFullClosed)) {
-        (void)calwire::SendTaken(calwire::kReadManualPosition);
     }
 }
 

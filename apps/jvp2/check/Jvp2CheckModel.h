@@ -7,14 +7,12 @@
 // texts, and the pressure row only for a device that measures it (its "Pres" zeroed on each tick
 // otherwise). The widgets are behind Jvp2CheckView (tests record it). UI thread only.
 
-#include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "calibrate/Jvp2CalibrateModel.h"
-#include "check/CheckController.h"
+#include "check/CheckPageDriver.h"
 #include "sheet/Jvp2PageHooks.h"
 
 namespace kv::jvp2 {
@@ -38,26 +36,12 @@ struct Jvp2CheckLinks {
     std::function<int()> displayState;
 };
 
-class Jvp2CheckModel final : public CheckHooks, private kv::appkit::CheckDevice {
+class Jvp2CheckModel final : public CheckHooks, public kv::appkit::CheckPageDriver {
 public:
     Jvp2CheckModel(Jvp2CheckView& view, Jvp2CheckLinks links);
-    Jvp2CheckModel(const Jvp2CheckModel&) = delete;
-    Jvp2CheckModel& operator=(const Jvp2CheckModel&) = delete;
 
     void OnInitDialog();
     void OnSetActive();
-    void OnKillActive() { m_page.OnKillActive(); }
-    void OnTimer(int id) { m_page.OnTimer(id); }
-    // Set I/P with the entry's text; the lamp follows whether the device took it.
-    void OnSetIP(const std::string& entry) { m_page.OnSetIP(entry); }
-    void OnUnSetIP() { m_page.OnUnSetIP(); }
-    void OnFullOpen() { m_page.OnFullOpen(); }
-    void OnFullClosed() { m_page.OnFullClosed(); }
-    std::vector<kv::appkit::CheckMenuItem> MenuItems(bool trendDetachable) const {
-        return m_page.MenuItems(trendDetachable);
-    }
-    kv::appkit::CheckController& Controller() { return m_page; }
-    const kv::appkit::CheckPageModel& Model() const { return m_page.Model(); }
 
     // CheckHooks
     void EnableControls(bool enable) override { m_page.EnableControls(enable); }
@@ -65,17 +49,7 @@ public:
     void UnsetIPIfSet() override { m_page.UnsetIPIfSet(); }
 
 private:
-    // kv::appkit::CheckDevice
-    std::uint8_t* BoundBytes(std::string_view name) const override;
-    bool PressureSensorsFitted() const override;
-    int DisplayCode() const override;
-    int UserLevel() const override;
-    void Send(int command, CmdCtrlBlock& block) override;
-    void FullStroke(bool open) override;
-
     Jvp2CheckView& m_view;
-    Jvp2CheckLinks m_links;
-    kv::appkit::CheckController m_page;
 };
 
 }  // namespace kv::jvp2

@@ -60,13 +60,7 @@ ak::DiagResultOptions ResultOptions() {
 
 ak::DiagInfoOptions InfoOptions() {
     SyncDiagnosticsContext();
-    ak::DiagInfoOptions options;
-    options.displayUnits = Bound<std::uint8_t>("PresUnits");
-    options.notAvailableSetting = false;
-    // A spring range of no width has no percentage: an empty cell, "n/a" in the report's line.
-    options.noPercentCell = "";
-    options.noPercentLine = "n/a";
-    return options;
+    return ak::InfoOptionsWithoutPercentOfNoRange(Bound<std::uint8_t>("PresUnits"));
 }
 
 ak::PickDiagDataOptions PickOptions(bool multiple) {
@@ -112,25 +106,8 @@ ak::DeviceSignature ReadBoundSignature(int curve) {
     return read;
 }
 
-CDiagInfoDlg::CDiagInfoDlg(QWidget* parent) : ak::CDiagInfoDlg(parent, InfoOptions()) {}
-
-CDiagnosticsResultDlg::CDiagnosticsResultDlg(ak::DiagDataKind kind, std::vector<float> current,
-                                             std::vector<float> selected1,
-                                             std::vector<float> selected2, QWidget* parent)
-    : ak::CDiagResultDlg(kind, std::move(current), std::move(selected1), std::move(selected2),
-                         parent, ResultOptions()) {}
-
-CChooseSignatureCurveDlg::CChooseSignatureCurveDlg(QWidget* parent,
-                                                   std::function<void(int)> showHelp,
-                                                   std::optional<ak::SigRecordSetServices> services)
-    : ak::CChooseSigCurveDlg(parent, std::move(showHelp),
-                             ak::WithSignatureOptions(std::move(services), SignatureCurveOptions()),
-                             ak::ProgramChooserSetup(SignatureCurveOptions(), PickOptions(false),
-                                                     kDumpFileExtension)) {}
-
-CPickDiagDataDlg::CPickDiagDataDlg(ak::DgnFile& file, std::string_view kinds,
-                                   const std::string& tag, bool multiple, QWidget* parent)
-    : ak::CPickDiagDataDlg(file, kinds, tag, ak::Diagnostics().dgnFileKind, PickOptions(multiple),
-                           parent) {}
+ak::ChooseSigCurveSetup ChooserSetup() {
+    return ak::ProgramChooserSetup(SignatureCurveOptions(), PickOptions(false), kDumpFileExtension);
+}
 
 }  // namespace kv::jvp2

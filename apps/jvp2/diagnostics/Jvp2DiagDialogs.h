@@ -9,15 +9,7 @@
 // the program's state (offline flag, firmware number, settings file, pressure scaling, tag).
 // UI thread only.
 
-#include <functional>
-#include <optional>
-#include <string_view>
-#include <vector>
-
-#include "diagnostics/CChooseSigCurveDlg.h"
-#include "diagnostics/CDiagInfoDlg.h"
-#include "diagnostics/CDiagResultDlg.h"
-#include "diagnostics/CPickDiagDataDlg.h"
+#include "diagnostics/ProgramDiagDialogTypes.h"
 
 namespace kv::jvp2 {
 
@@ -39,42 +31,14 @@ kv::appkit::SigRecordSetOptions SignatureCurveOptions();
 // "SignatureIn" and the scaled spring range first, as the reply would have left them.
 kv::appkit::DeviceSignature ReadBoundSignature(int curve);
 
-// The Diagnostic Information dialog (182).
-class CDiagInfoDlg : public kv::appkit::CDiagInfoDlg {
-    Q_OBJECT
+// The Choose Signature Curve dialog's setup: the program's pickers and ".dp1" files, no help.
+kv::appkit::ChooseSigCurveSetup ChooserSetup();
 
-public:
-    explicit CDiagInfoDlg(QWidget* parent = nullptr);
-};
-
-// The Diagnostics Result dialog (201).
-class CDiagnosticsResultDlg : public kv::appkit::CDiagResultDlg {
-    Q_OBJECT
-
-public:
-    CDiagnosticsResultDlg(kv::appkit::DiagDataKind kind, std::vector<float> current,
-                          std::vector<float> selected1, std::vector<float> selected2,
-                          QWidget* parent = nullptr);
-};
-
-// The Choose Signature Curve dialog (184). `services` empty: the program's file dialogs and
-// picker; given (tests), they are used with the program's options.
-class CChooseSignatureCurveDlg : public kv::appkit::CChooseSigCurveDlg {
-    Q_OBJECT
-
-public:
-    explicit CChooseSignatureCurveDlg(
-        QWidget* parent = nullptr, std::function<void(int context)> showHelp = {},
-        std::optional<kv::appkit::SigRecordSetServices> services = std::nullopt);
-};
-
-// The Pick Diagnostic Data dialog (172) on an open file, single or multiple mode.
-class CPickDiagDataDlg : public kv::appkit::CPickDiagDataDlg {
-    Q_OBJECT
-
-public:
-    CPickDiagDataDlg(kv::appkit::DgnFile& file, std::string_view kinds, const std::string& tag,
-                     bool multiple, QWidget* parent = nullptr);
-};
+inline constexpr kv::appkit::DiagDialogOptions kJvp2DiagDialogs{
+    &InfoOptions, &ResultOptions, &PickOptions, &SignatureCurveOptions, &ChooserSetup};
+using CDiagInfoDlg = kv::appkit::ProgramDiagInfoDlg<kJvp2DiagDialogs>;
+using CDiagnosticsResultDlg = kv::appkit::ProgramDiagResultDlg<kJvp2DiagDialogs>;
+using CChooseSignatureCurveDlg = kv::appkit::ProgramChooseSigCurveDlg<kJvp2DiagDialogs>;
+using CPickDiagDataDlg = kv::appkit::ProgramPickDiagDataDlg<kJvp2DiagDialogs>;
 
 }  // namespace kv::jvp2

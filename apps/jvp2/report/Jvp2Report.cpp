@@ -17,6 +17,7 @@
 #include "report/CRtfReport.h"
 #include "report/FindWordProcessor.h"
 #include "report/PositionerReport.h"
+#include "report/ReportSignatureReads.h"
 #include "settings/ProductSettings.h"
 #include "startup/Jvp2Globals.h"
 #include "ui/ModalRunner.h"
@@ -39,35 +40,13 @@ constexpr unsigned kSignatureFirmware = 10201;
 constexpr std::uint8_t kCalibratedSoftware = 1;
 constexpr std::uint8_t kCalibratedHardware = 1;
 
-// The curve selector of each record, in reading order.
-struct CurveRecord {
-    std::uint8_t curve;
-    appkit::SignatureSummary appkit::ReportSignatures::*record;
-};
-constexpr std::array kCurveRecords = {
-    CurveRecord{2, &appkit::ReportSignatures::baseline},
-    CurveRecord{1, &appkit::ReportSignatures::saved},
-    CurveRecord{0, &appkit::ReportSignatures::current},
-};
-
-void CopySignature(appkit::SignatureSummary& record) {
-    const std::span<std::uint8_t> bytes = Jvp2BoundSlot("SignatureIn");
-    std::copy_n(bytes.begin(), std::min(bytes.size(), record.signature.size()),
-                record.signature.begin());
-    record.lowerSpringRange = Bound<std::int16_t>("LowerSpringRangeScaled");
-    record.upperSpringRange = Bound<std::int16_t>("UpperSpringRangeScaled");
-    record.speed = Bound<std::uint8_t>("Speed");
-}
-
 void ReadSignatures(CmdCtrlBlock& block) {
-    appkit::ReportSignatures& records = Jvp2SignatureRecords();
-    for (const CurveRecord& entry : kCurveRecords) {
-        SetBound<std::uint8_t>("Curve", entry.curve);
+    const auto read = [&block](std::uint8_t curve) {
+        SetBound<std::uint8_t>("Curve", curve);
         appkit::SendTableCommand(kReadSignature, block);
-        if (block.IsResponseOk()) {
-            CopySignature(records.*entry.record);
-        }
-    }
+        return block.IsResponseOk();
+    };
+    appkit::ReadReportSignatures(Jvp2SignatureRecords(), read, Jvp2BoundSlot);
 }
 
 void ReadPressureScale() {

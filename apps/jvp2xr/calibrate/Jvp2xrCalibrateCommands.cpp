@@ -20,7 +20,6 @@
 #include "monitor/Jvp2xrMonitorModel.h"
 #include "monitor/MonitorDisplay.h"
 #include "positioner/OpenStopEntry.h"
-#include "positioner/ResetToFactory.h"
 #include "setup/SetupMeasurements.h"
 #include "sheet/Jvp2xrSheet.h"
 
@@ -128,7 +127,9 @@ bool calwire::SendTaken(int command, bool errorBox) {
 
 Jvp2xrCalibrateCommands::Jvp2xrCalibrateCommands(Jvp2xrCalibrateModel& model,
                                                  CalibrateDialogs dialogs)
-    : m_model(model), m_dialogs(std::move(dialogs)) {}
+    : kv::appkit::CalibrateProcedures(kProgramTitle),
+      m_model(model),
+      m_dialogs(std::move(dialogs)) {}
 
 bool Jvp2xrCalibrateCommands::MarginalPower() const {
     if (Monitor().marginalPower != 0) {
@@ -314,20 +315,17 @@ void Jvp2xrCalibrateCommands::AfterAutoTune(const kv::appkit::TaskRun& run, int 
     }
 }
 
-void Jvp2xrCalibrateCommands::Stroke(int type, float setpoint) {
-    SetSetpoint(static_cast<std::uint8_t>(type), setpoint);
+void Jvp2xrCalibrateCommands::StrokeTo(bool open) {
+    SetSetpoint(open ? kCalSetpointOpen : kCalSetpointClosed,
+                open ? kOpenSetpoint : kClosedSetpoint);
     (void)calwire::SendTaken(cmd::kWriteSetpoint);
     kv::platform::Sleep(kStrokePause);
     (void)calwire::SendTaken(cmd::kReadSetpoints);
     PostProcessCommandData(cmd::kReadSetpoints);
 }
 
-void Jvp2xrCalibrateCommands::OnFullOpen() {
-    Stroke(kCalSetpointOpen, kOpenSetpoint);
-}
-
-void Jvp2xrCalibrateCommands::OnFullClosed() {
-    Stroke(kCalSetpointClosed, kClosedSetpoint);
+bool Jvp2xrCalibrateCommands::SendCommand(int command) {
+    return calwire::SendTaken(command);
 }
 
 void Jvp2xrCalibrateCommands::OnSetMidScale() {
@@ -343,11 +341,6 @@ void Jvp2xrCalibrateCommands::OnSetMidScale() {
     if (calwire::SendTaken(cmd::kWriteSetpoint)) {
         Monitor().setpointPercent = static_cast<float>(*value);
     }
-}
-
-void Jvp2xrCalibrateCommands::OnResetToFactory() {
-    (void)kv::appkit::ResetToFactory({CalibrateRcString("sCL5_81"), CalibrateRcString("sCL5_82"), kProgramTitle},
-                                     [](int command) { return calwire::SendTaken(command); });
 }
 
 void Jvp2xrCalibrateCommands::OnHotSwap() {
@@ -426,23 +419,17 @@ void Jvp2xrCalibrateCommands::OnCalibPressure() {
                                     lines[2].c_str(), lines[3].c_str()));
 }
 
-void Jvp2xrCalibrateCommands::OnApply() {
+bool Jvp2xrCalibrateCommands::TakeTuningToApply() {
     if (!m_model.ValidateTuning()) {
-        return;
+        return false;
     }
     m_model.SetChanged(false);
-    if (!m_model.IsTuningChanged()) {
-        return;
-    }
-    m_dialogs.waitCursor(true);
-    struct CursorBack {
-        const std::function<void(bool)>& cursor;
-        ~CursorBack() { cursor(false); }
-    } const cursorBack{m_dialogs.waitCursor};
+    return m_model.IsTuningChanged();
+}
+
+bool Jvp2xrCalibrateCommands::StoreAndWriteTuning() {
     m_model.StoreTuningValues();
-    if (!m_model.WriteTuning()) {
-        TellCalibrate(kTuningWriteFailed, MB_OK | MB_ICONWARNING);
-    }
+    return m_model.WriteTuning();
 }
 
 void Jvp2xrCalibrateCommands::OnAdvancedParameters() {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dialogs/HotSwapModel.h"
+#include "positioner/CalibrateProcedures.h"
 #include "positioner/TuningValues.h"
 #include "setup/SetupRunner.h"
 
@@ -33,8 +34,7 @@ inline constexpr char kOpenStopFailedText[] = "Failed to set Open Stop Adjustmen
 inline constexpr char kSoftwareLimitsText[] =
     "You must turn off or override software limit stops\r\nbefore running Autotune";
 inline constexpr char kApplyReminder[] = "You must click Apply button to save your changes";
-inline constexpr char kTuningWriteFailed[] =
-    "The positioner did not take the tuning parameters; they are still to be applied.";
+using kv::appkit::kTuningWriteFailed;
 inline constexpr char kCalibrationFailed[] = "The positioner did not take the calibration.";
 
 struct CalibrateRun {
@@ -75,7 +75,7 @@ struct CalibrateDialogs {
     std::function<void(bool on)> waitCursor;
 };
 
-class Jvp2xrCalibrateCommands {
+class Jvp2xrCalibrateCommands final : public kv::appkit::CalibrateProcedures {
 public:
     Jvp2xrCalibrateCommands(Jvp2xrCalibrateModel& model, CalibrateDialogs dialogs);
 
@@ -86,14 +86,10 @@ public:
     void OnManualFindStops();
     void OnOpenStopAdjustment();
     void OnRunAutoTune();
-    void OnFullOpen();
-    void OnFullClosed();
     void OnSetMidScale();
-    void OnResetToFactory();
     void OnHotSwap();
     void OnCalibSignal();
     void OnCalibPressure();
-    void OnApply();
     void OnAdvancedParameters();
     void OnLiveTuningSetup();
     void OnLiveTuning();
@@ -103,7 +99,12 @@ private:
     // 155 to the closed or the open end; false (told) when the device did not take it.
     bool MoveToStop(bool open);
     bool AcceptStop(bool high);
-    void Stroke(int type, float setpoint);
+    // The open or closed setpoint written, then the setpoints read back after the pause.
+    void StrokeTo(bool open) override;
+    bool SendCommand(int command) override;
+    bool TakeTuningToApply() override;
+    bool StoreAndWriteTuning() override;
+    void WaitCursor(bool on) override { m_dialogs.waitCursor(on); }
     std::optional<double> SupplyPressure();
     // The runner's run of `task`; the page's update timer restarts when it throws.
     kv::appkit::TaskRun RunProcedure(int task, const CalibrateRun& run);

@@ -29,6 +29,26 @@ kv::appkit::CheckOptions Jvp2xrCheckOptions() {
     return options;
 }
 
+// The device as the page reaches it: the program's binding, the Monitor's server and strokes.
+kv::appkit::CheckDeviceLinks Jvp2xrCheckDevice(CheckLinks links) {
+    kv::appkit::CheckDeviceLinks device;
+    device.boundBytes = [](std::string_view name) { return kv::jvp2xr::BoundBytes(name); };
+    device.pressureSensorsFitted = [] {
+        return (BoundByte("OptionConfig") & calwire::kActuatorSensorBits) != 0;
+    };
+    device.displayCode = [] { return int{BoundByte("Mode")}; };
+    device.userLevel = [] { return kv::jvp2xr::UserLevel(); };
+    device.send = [](int command, CmdCtrlBlock& block) {
+        Jvp2xrMonitorModel::Send(command, block);
+    };
+    device.fullStroke = [stroke = std::move(links.fullStroke)](bool open) {
+        if (stroke) {
+            stroke(open);
+        }
+    };
+    return device;
+}
+
 }  // namespace
 
 const std::vector<CheckField>& Jvp2xrCheckFields() {
@@ -49,9 +69,9 @@ const std::vector<CheckField>& Jvp2xrCheckFields() {
 }
 
 Jvp2xrCheckModel::Jvp2xrCheckModel(Jvp2xrCheckView& view, CheckLinks links)
-    : m_view(view),
-      m_links(std::move(links)),
-      m_page(view, Jvp2xrCheckFields(), *this, Jvp2xrCheckOptions()) {}
+    : kv::appkit::CheckPageDriver(view, Jvp2xrCheckFields(), Jvp2xrCheckDevice(std::move(links)),
+                                  Jvp2xrCheckOptions()),
+      m_view(view) {}
 
 void Jvp2xrCheckModel::OnInitDialog() {
     Jvp2xrGlobals& g = Jvp2xr();
@@ -61,7 +81,7 @@ void Jvp2xrCheckModel::OnInitDialog() {
         return;
     }
     LoadInfoFields();
-    const bool fitted = PressureSensorsFitted();
+    const bool fitted = PressureFitted();
     m_view.ShowPressure(fitted,
                         fitted ? kv::devframework::FormatUnitsCode(BoundByte("PresUnits")) : "");
     m_view.ShowLongTag(BoundByte("DeviceType") == kHart6DeviceType ||
@@ -70,43 +90,13 @@ void Jvp2xrCheckModel::OnInitDialog() {
 
 void Jvp2xrCheckModel::OnSetActive() {
     m_page.OnSetActive();
-    const bool fitted = PressureSensorsFitted();
+    const bool fitted = PressureFitted();
     m_view.ShowPressure(fitted, kv::devframework::FormatUnitsCode(BoundByte("PresUnits")));
-}
-
-void Jvp2xrCheckModel::OnKillActive() {
-    m_page.OnKillActive();
 }
 
 void Jvp2xrCheckModel::LoadInfoFields() {
     if (m_page.Model().Initialised()) {
         m_view.ShowInfo(BoundIdentity());
-    }
-}
-
-std::uint8_t* Jvp2xrCheckModel::BoundBytes(std::string_view name) const {
-    return kv::jvp2xr::BoundBytes(name);
-}
-
-bool Jvp2xrCheckModel::PressureSensorsFitted() const {
-    return (BoundByte("OptionConfig") & calwire::kActuatorSensorBits) != 0;
-}
-
-int Jvp2xrCheckModel::DisplayCode() const {
-    return BoundByte("Mode");
-}
-
-int Jvp2xrCheckModel::UserLevel() const {
-    return kv::jvp2xr::UserLevel();
-}
-
-void Jvp2xrCheckModel::Send(int command, CmdCtrlBlock& block) {
-    Jvp2xrMonitorModel::Send(command, block);
-}
-
-void Jvp2xrCheckModel::FullStroke(bool open) {
-    if (m_links.fullStroke) {
-        m_links.fullStroke(open);
     }
 }
 

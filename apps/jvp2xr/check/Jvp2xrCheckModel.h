@@ -6,14 +6,12 @@
 // which rows the device has. The widgets are behind Jvp2xrCheckView (tests record it). UI thread
 // only.
 
-#include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "calibrate/Jvp2xrCalibrateModel.h"
-#include "check/CheckController.h"
+#include "check/CheckPageDriver.h"
 #include "sheet/Jvp2xrPageHooks.h"
 
 namespace kv::jvp2xr {
@@ -36,26 +34,12 @@ struct CheckLinks {
     std::function<void(bool open)> fullStroke;
 };
 
-class Jvp2xrCheckModel final : public CheckHooks, private kv::appkit::CheckDevice {
+class Jvp2xrCheckModel final : public CheckHooks, public kv::appkit::CheckPageDriver {
 public:
     Jvp2xrCheckModel(Jvp2xrCheckView& view, CheckLinks links);
-    Jvp2xrCheckModel(const Jvp2xrCheckModel&) = delete;
-    Jvp2xrCheckModel& operator=(const Jvp2xrCheckModel&) = delete;
 
     void OnInitDialog();
     void OnSetActive();
-    void OnKillActive();
-    void OnTimer(int id) { m_page.OnTimer(id); }
-    // Set I/P with the entry's text; the lamp follows whether the device took it.
-    void OnSetIP(const std::string& entry) { m_page.OnSetIP(entry); }
-    void OnUnSetIP() { m_page.OnUnSetIP(); }
-    void OnFullOpen() { m_page.OnFullOpen(); }
-    void OnFullClosed() { m_page.OnFullClosed(); }
-    std::vector<kv::appkit::CheckMenuItem> MenuItems(bool trendDetachable) const {
-        return m_page.MenuItems(trendDetachable);
-    }
-    const kv::appkit::CheckPageModel& Model() const { return m_page.Model(); }
-    kv::appkit::CheckController& Controller() { return m_page; }
 
     // CheckHooks
     void UnsetIPIfSet() override { m_page.UnsetIPIfSet(); }
@@ -63,17 +47,7 @@ public:
     void LoadInfoFields() override;
 
 private:
-    // kv::appkit::CheckDevice
-    std::uint8_t* BoundBytes(std::string_view name) const override;
-    bool PressureSensorsFitted() const override;
-    int DisplayCode() const override;
-    int UserLevel() const override;
-    void Send(int command, CmdCtrlBlock& block) override;
-    void FullStroke(bool open) override;
-
     Jvp2xrCheckView& m_view;
-    CheckLinks m_links;
-    kv::appkit::CheckController m_page;
 };
 
 }  // namespace kv::jvp2xr

@@ -125,27 +125,9 @@ ak::DeviceSignature ReadBoundSignature(int curve) {
     return read;
 }
 
-CDiagInfoDlg::CDiagInfoDlg(QWidget* parent) : ak::CDiagInfoDlg(parent, InfoOptions()) {}
-
-CDiagnosticsResultDlg::CDiagnosticsResultDlg(ak::DiagDataKind kind, std::vector<float> current,
-                                             std::vector<float> selected1,
-                                             std::vector<float> selected2, QWidget* parent)
-    : ak::CDiagResultDlg(kind, std::move(current), std::move(selected1), std::move(selected2),
-                         parent, ResultOptions()) {}
-
 CExtSignaturePrefDlg::CExtSignaturePrefDlg(QWidget* parent)
     : ak::CExtSigPrefDlg(kv::devframework::GetSettingsPath(), Jvp2xr().firmwareNumber,
                          BoundByte("OptionConfig", 1), parent) {}
-
-namespace {
-
-std::optional<ak::SigRecordSetServices> WithProgramOptions(
-    std::optional<ak::SigRecordSetServices> services) {
-    if (services) {
-        services->options = SignatureCurveOptions();
-    }
-    return services;
-}
 
 ak::ChooseSigCurveSetup ChooserSetup() {
     ak::ChooseSigCurveSetup setup;
@@ -154,18 +136,5 @@ ak::ChooseSigCurveSetup ChooserSetup() {
     setup.pickOptions = PickOptions(false);
     return setup;
 }
-
-}  // namespace
-
-CChooseSignatureCurveDlg::CChooseSignatureCurveDlg(QWidget* parent,
-                                                   std::function<void(int)> showHelp,
-                                                   std::optional<ak::SigRecordSetServices> services)
-    : ak::CChooseSigCurveDlg(parent, std::move(showHelp), WithProgramOptions(std::move(services)),
-                             ChooserSetup()) {}
-
-CPickDiagDataDlg::CPickDiagDataDlg(ak::DgnFile& file, std::string_view kinds,
-                                   const std::string& tag, bool multiple, QWidget* parent)
-    : ak::CPickDiagDataDlg(file, kinds, tag, ak::Diagnostics().dgnFileKind, PickOptions(multiple),
-                           parent) {}
 
 }  // namespace kv::jvp2xr

@@ -11,11 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "diagnostics/CChooseSigCurveDlg.h"
-#include "diagnostics/CDiagInfoDlg.h"
-#include "diagnostics/CDiagResultDlg.h"
 #include "diagnostics/CExtSigPrefDlg.h"
-#include "diagnostics/CPickDiagDataDlg.h"
+#include "diagnostics/ProgramDiagDialogTypes.h"
 
 class CmdCtrlBlock;
 
@@ -48,24 +45,6 @@ kv::appkit::DeviceSignature ReadBoundSignature(int curve);
 // record of the curve (the saved one for 1, the baseline for 2) stands for the reply.
 kv::appkit::DeviceSignature ReadStoredSignature(int curve, CmdCtrlBlock& block);
 
-// The Diagnostic Information dialog (182) with the program's unit threshold and text.
-class CDiagInfoDlg : public kv::appkit::CDiagInfoDlg {
-    Q_OBJECT
-
-public:
-    explicit CDiagInfoDlg(QWidget* parent = nullptr);
-};
-
-// The Diagnostics Result dialog (201) with the program's step labels and not-applicable rule.
-class CDiagnosticsResultDlg : public kv::appkit::CDiagResultDlg {
-    Q_OBJECT
-
-public:
-    CDiagnosticsResultDlg(kv::appkit::DiagDataKind kind, std::vector<float> current,
-                          std::vector<float> selected1, std::vector<float> selected2,
-                          QWidget* parent = nullptr);
-};
-
 // The Extended Signature Preference dialog (209) over the bound firmware and "OptionConfig".
 class CExtSignaturePrefDlg : public kv::appkit::CExtSigPrefDlg {
     Q_OBJECT
@@ -74,25 +53,16 @@ public:
     explicit CExtSignaturePrefDlg(QWidget* parent = nullptr);
 };
 
-// The Choose Signature Curve dialog (184, help 110). `services` empty: the program's file
-// dialogs and picker; given (tests), they are used with the program's options.
-class CChooseSignatureCurveDlg : public kv::appkit::CChooseSigCurveDlg {
-    Q_OBJECT
+// The Choose Signature Curve dialog's setup: help 110 and the program's pickers.
+kv::appkit::ChooseSigCurveSetup ChooserSetup();
 
-public:
-    explicit CChooseSignatureCurveDlg(
-        QWidget* parent = nullptr, std::function<void(int context)> showHelp = {},
-        std::optional<kv::appkit::SigRecordSetServices> services = std::nullopt);
-};
-
-// The Pick Diagnostic Data dialog (172) on an open file of the kind opened last, single or
-// multiple mode.
-class CPickDiagDataDlg : public kv::appkit::CPickDiagDataDlg {
-    Q_OBJECT
-
-public:
-    CPickDiagDataDlg(kv::appkit::DgnFile& file, std::string_view kinds, const std::string& tag,
-                     bool multiple, QWidget* parent = nullptr);
-};
+// The shared dialogs with the program's step labels, not-applicable rule, unit threshold and
+// texts; the picker on a file of the kind opened last.
+inline constexpr kv::appkit::DiagDialogOptions kJvp2xrDiagDialogs{
+    &InfoOptions, &ResultOptions, &PickOptions, &SignatureCurveOptions, &ChooserSetup};
+using CDiagInfoDlg = kv::appkit::ProgramDiagInfoDlg<kJvp2xrDiagDialogs>;
+using CDiagnosticsResultDlg = kv::appkit::ProgramDiagResultDlg<kJvp2xrDiagDialogs>;
+using CChooseSignatureCurveDlg = kv::appkit::ProgramChooseSigCurveDlg<kJvp2xrDiagDialogs>;
+using CPickDiagDataDlg = kv::appkit::ProgramPickDiagDataDlg<kJvp2xrDiagDialogs>;
 
 }  // namespace kv::jvp2xr

@@ -13,6 +13,7 @@
 #include "report/CReportSetupDlg.h"
 #include "report/CRtfReport.h"
 #include "report/PositionerReport.h"
+#include "report/ReportSignatureReads.h"
 #include "startup/Jvp2xrGlobals.h"
 #include "ui/ModalRunner.h"
 #include "ui/QtNotifier.h"
@@ -27,16 +28,6 @@ constexpr int kReadOptions = 200;
 constexpr int kReadSignature = 192;
 // Read in this order, each when the command rules allow it.
 constexpr std::array kOptionalReads = {191, 139, 2, 141, 137, 142};
-// The curve selector of each record, in reading order.
-struct CurveRecord {
-    std::uint8_t curve;
-    appkit::SignatureSummary appkit::ReportSignatures::*record;
-};
-constexpr std::array kCurveRecords = {
-    CurveRecord{2, &appkit::ReportSignatures::baseline},
-    CurveRecord{1, &appkit::ReportSignatures::saved},
-    CurveRecord{0, &appkit::ReportSignatures::current},
-};
 // The baseline's speed is kept in eighths from this firmware on, in quarters below.
 constexpr unsigned kEighthSpeedFirmware = 30105;
 constexpr int kEighthShift = 3;
@@ -46,27 +37,17 @@ void Send(int command, CmdCtrlBlock& block) {
     Jvp2xrMonitorModel::Send(command, block);
 }
 
-void CopySignature(appkit::SignatureSummary& record) {
-    const std::span<std::uint8_t> bytes = BoundSlot("SignatureIn");
-    std::copy_n(bytes.begin(), std::min(bytes.size(), record.signature.size()),
-                record.signature.begin());
-    record.lowerSpringRange = Bound<std::int16_t>("LowerSpringRangeScaled");
-    record.upperSpringRange = Bound<std::int16_t>("UpperSpringRangeScaled");
-}
-
-// A curve the device did not answer keeps its record: the signature variables then still hold
-// the curve read before it, which would pass for this one.
+// The records keep the speed read before the signatures, the baseline's scaled down.
 void ReadSignatures(CmdCtrlBlock& block) {
     const auto speed = Bound<std::uint8_t>("Speed");
     appkit::ReportSignatures& records = ReportSignatureRecords();
-    for (const CurveRecord& entry : kCurveRecords) {
-        SetBound<std::uint8_t>("Curve", entry.curve);
+    const auto read = [&block, speed](std::uint8_t curve) {
+        SetBound<std::uint8_t>("Curve", curve);
         Send(kReadSignature, block);
-        if (block.IsResponseOk()) {
-            CopySignature(records.*entry.record);
-        }
         SetBound<std::uint8_t>("Speed", speed);
-    }
+        return block.IsResponseOk();
+    };
+    appkit::ReadReportSignatures(records, read, BoundSlot);
     const int shift =
         Jvp2xr().firmwareNumber >= kEighthSpeedFirmware ? kEighthShift : kQuarterShift;
     records.baseline.speed = static_cast<std::uint8_t>(speed >> shift);
