@@ -1,5 +1,6 @@
 #include "ui/LinearControl.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -98,6 +99,7 @@ void LinearControl::SetRange(double end1, double end2) {
     for (double& pointer : m_pointers) {
         pointer = m_range.Clamp(pointer);
     }
+    DropLayers();
     update();
 }
 
@@ -107,8 +109,9 @@ void LinearControl::SetValue(double value) {
     if (shown == m_value) {
         return;
     }
+    const Layout layout = ComputeLayout();
+    m_throttle.Request(ValueArea(layout, m_value) + ValueArea(layout, shown));
     m_value = shown;
-    m_throttle.Request();
 }
 
 void LinearControl::SetPointer(int index, double value) {
@@ -122,8 +125,9 @@ void LinearControl::SetPointer(int index, double value) {
     if (clamped == pointer) {
         return;
     }
+    const Layout layout = ComputeLayout();
+    m_throttle.Request(QRegion(PointerArea(layout, pointer)) + PointerArea(layout, clamped));
     pointer = clamped;
-    m_throttle.Request();
 }
 
 double LinearControl::Pointer(int index) const {
@@ -155,8 +159,10 @@ void LinearControl::SetMarker(int index, bool enabled, double value, const QColo
     if (static_cast<std::size_t>(index) >= m_markers.size()) {
         m_markers.resize(static_cast<std::size_t>(index) + 1);
     }
-    m_markers[static_cast<std::size_t>(index)] = marker;
-    m_throttle.Request();
+    Marker& shown = m_markers[static_cast<std::size_t>(index)];
+    const Layout layout = ComputeLayout();
+    m_throttle.Request(QRegion(MarkerArea(layout, shown)) + MarkerArea(layout, marker));
+    shown = marker;
 }
 
 void LinearControl::SetBand(int index, const Band& band) {
@@ -173,6 +179,7 @@ void LinearControl::SetBand(int index, const Band& band) {
         m_bands.resize(static_cast<std::size_t>(index) + 1);
     }
     m_bands[static_cast<std::size_t>(index)] = band;
+    DropLayers();
     update();
 }
 
@@ -191,6 +198,7 @@ void LinearControl::SetBands(const std::vector<Band>& bands) {
         return;
     }
     m_bands = bands;
+    DropLayers();
     update();
 }
 
@@ -199,6 +207,7 @@ void LinearControl::ClearBands() {
         return;
     }
     m_bands.clear();
+    DropLayers();
     update();
 }
 
@@ -207,6 +216,7 @@ void LinearControl::SetColor(const QColor& color) {
         return;
     }
     m_color = color;
+    DropLayers();
     update();
 }
 
@@ -215,6 +225,7 @@ void LinearControl::SetCaption(const QString& caption) {
         return;
     }
     m_caption = caption;
+    DropLayers();
     updateGeometry();
     update();
 }
@@ -334,35 +345,156 @@ QSize LinearControl::minimumSizeHint() const {
 
 void LinearControl::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const Layout layout = ComputeLayout();
-    PaintBands(painter, layout);
-    PaintTrack(painter, layout);
-    PaintTicks(painter, layout);
+    if (m_fixedLayer.isNull()) {
+        RenderLayers(layout);
+    }
+    // Copying the fixed parts costs little; drawing their large anti-aliased shapes again would
+    // cost each repaint a pass through Qt's painting threads.
+    painter.drawPixmap(0, 0, m_fixedLayer);
+    painter.setRenderHint(QPainter::Antialiasing);
+    PaintFill(painter, layout);
     PaintMarkers(painter, layout);
     PaintPointers(painter, layout);
     PaintTexts(painter, layout);
 }
 
-void LinearControl::PaintTrack(QPainter& painter, const Layout& l) const {
-    const QRectF track = l.Rect(0, l.alongLength, l.bandsEnd, l.trackEnd);
-    const double radius = m_look == Look::Bar ? 3.0 : 1.5;
-    painter.setPen(QPen(palette().color(QPalette::Dark), 1.0));
-    painter.setBrush(palette().color(QPalette::Base));
-    painter.drawRoundedRect(track.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    if (!m_value) {
-        return;
+void LinearControl::resizeEvent(QResizeEvent* event) {
+    DropLayers();
+    QWidget::resizeEvent(event);
+}
+
+void LinearControl::changeEvent(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::EnabledChange:
+        case QEvent::FontChange:
+        case QEvent::PaletteChange:
+        case QEvent::StyleChange:
+            DropLayers();
+            break;
+        default:
+            break;
     }
-    const QRectF fill = l.Rect(0, l.Along(m_range, *m_value), l.bandsEnd + 1.5, l.trackEnd - 1.5);
+    QWidget::changeEvent(event);
+}
+
+void LinearControl::DropLayers() {
+    m_fixedLayer = QPixmap();
+    m_fillLayer = QPixmap();
+}
+
+QPixmap LinearControl::NewLayer() const {
+    const qreal ratio = devicePixelRatioF();
+    QPixmap layer((QSizeF(size()) * ratio).toSize().expandedTo(QSize(1, 1)));
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    return layer;
+}
+
+void LinearControl::RenderLayers(const Layout& l) {
+    ++m_fixedRenders;
+    m_fixedLayer = NewLayer();
+    {
+        QPainter painter(&m_fixedLayer);
+        painter.setRenderHint(QPainter::Antialiasing);
+        PaintBands(painter, l);
+        PaintTrack(painter, l);
+        PaintTicks(painter, l);
+    }
+    m_fillLayer = NewLayer();
+    QPainter painter(&m_fillLayer);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(FillBrush(l));
+    const double radius = TrackRadius() - 0.5;
+    painter.drawRoundedRect(l.Rect(0, l.alongLength, l.bandsEnd + 1.5, l.trackEnd - 1.5), radius,
+                            radius);
+}
+
+double LinearControl::TrackRadius() const {
+    return m_look == Look::Bar ? 3.0 : 1.5;
+}
+
+QBrush LinearControl::FillBrush(const Layout& l) const {
     const QColor color = isEnabled() ? m_color : palette().color(QPalette::Disabled, QPalette::Mid);
     // A light edge on the pointer side gives the bar some depth without hiding its colour.
     QLinearGradient shade(l.Map(0, l.trackEnd), l.Map(0, l.bandsEnd));
     shade.setColorAt(0.0, color.lighter(135));
     shade.setColorAt(0.45, color);
     shade.setColorAt(1.0, color.darker(115));
+    return shade;
+}
+
+// The parts a live value paints, in widget pixels with a pixel to spare for anti-aliasing.
+QRegion LinearControl::ValueArea(const Layout& l, std::optional<double> value) const {
+    if (!value) {
+        return {};
+    }
+    const double radius = TrackRadius();
+    QRegion area = l.Rect(-radius, l.Along(m_range, *value) + radius, l.bandsEnd, l.trackEnd)
+                       .toAlignedRect()
+                       .adjusted(-1, -1, 1, 1);
+    const QRectF text = l.horizontal ? l.header : l.footer;
+    if (m_look == Look::Bar && !text.isEmpty()) {
+        area += text.toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    return area;
+}
+
+QRect LinearControl::PointerArea(const Layout& l, double value) const {
+    const double along = l.Along(m_range, value);
+    return l.Rect(along - l.pointerHalf, along + l.pointerHalf, l.trackEnd, l.pointersEnd)
+        .toAlignedRect()
+        .adjusted(-2, -2, 2, 2);
+}
+
+QRect LinearControl::MarkerArea(const Layout& l, const Marker& marker) const {
+    if (!marker.enabled) {
+        return {};
+    }
+    const double along = l.Along(m_range, marker.value);
+    return l.Rect(along - 2, along + 2, l.bandsEnd - 2, l.trackEnd + 3)
+        .toAlignedRect()
+        .adjusted(-1, -1, 1, 1);
+}
+
+void LinearControl::PaintTrack(QPainter& painter, const Layout& l) const {
+    const QRectF track = l.Rect(0, l.alongLength, l.bandsEnd, l.trackEnd);
+    const double radius = TrackRadius();
+    painter.setPen(QPen(palette().color(QPalette::Dark), 1.0));
+    painter.setBrush(palette().color(QPalette::Base));
+    painter.drawRoundedRect(track.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}
+
+void LinearControl::PaintFill(QPainter& painter, const Layout& l) const {
+    if (!m_value) {
+        return;
+    }
+    const double along = l.Along(m_range, *m_value);
+    const double radius = TrackRadius() - 0.5;
+    const double across1 = l.bandsEnd + 1.5;
+    const double across2 = l.trackEnd - 1.5;
+    // The bar up to shortly before its end is a copy of the full bar's picture, cut on a whole
+    // pixel; its rounded end is drawn over the cut, in the same shade, so the two meet unseen.
+    double drawnFrom = 0.0;
+    if (along > 4 * radius) {
+        const QRectF fill = l.Rect(0, l.alongLength, across1, across2);
+        const double cut = l.horizontal ? std::floor(l.alongStart + along - radius)
+                                        : std::ceil(l.alongStart - along + radius);
+        QRectF copied = fill.toAlignedRect();
+        if (l.horizontal) {
+            copied.setRight(cut);
+        } else {
+            copied.setTop(cut);
+        }
+        const qreal ratio = m_fillLayer.devicePixelRatio();
+        painter.drawPixmap(copied, m_fillLayer,
+                           QRectF(copied.topLeft() * ratio, copied.size() * ratio));
+        drawnFrom = along - 3 * radius;
+    }
     painter.setPen(Qt::NoPen);
-    painter.setBrush(shade);
-    painter.drawRoundedRect(fill, radius - 0.5, radius - 0.5);
+    painter.setBrush(FillBrush(l));
+    painter.drawRoundedRect(l.Rect(drawnFrom, along, across1, across2), radius, radius);
 }
 
 void LinearControl::PaintBands(QPainter& painter, const Layout& l) const {

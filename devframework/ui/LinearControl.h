@@ -7,11 +7,18 @@
 //
 // Live values (SetValue, SetPointer, SetMarker) repaint through a RepaintThrottle; everything
 // else repaints at once. A setter that leaves what the control shows as it was repaints nothing,
-// so a page may show every poll's values without the cost of drawing unchanged controls. Pointers moved by the program raise no signal; a drag by the user
-// raises PointerMoving while it moves (clamped to the range) and PointerReleased at the end.
+// so a page may show every poll's values without the cost of drawing unchanged controls. A live
+// value repaints only the part of the control it changed (the stretch of track between its old
+// and new place, its value text). The fixed parts (track, bands, ticks and their labels) are drawn
+// once into a picture that each repaint copies; a change of range, bands, colour, caption, size,
+// font, palette or enabled state draws it again. Pointers moved by the program raise no signal; a
+// drag by the user raises PointerMoving while it moves (clamped to the range) and PointerReleased
+// at the end.
 // UI thread only.
 
 #include <QColor>
+#include <QPixmap>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -77,6 +84,8 @@ public:
     QString ValueText() const;
 
     const RepaintThrottle& Throttle() const { return m_throttle; }
+    // How many times the fixed parts have been drawn into their picture (for tests).
+    int FixedPartRenders() const { return m_fixedRenders; }
     // Where the value `value` sits on the track, in widget coordinates (for tests and for
     // programs that place fields beside a pointer).
     QPointF TrackPoint(double value) const;
@@ -100,12 +109,23 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Layout;
 
     Layout ComputeLayout() const;
+    void DropLayers();
+    void RenderLayers(const Layout& layout);
+    QPixmap NewLayer() const;
+    double TrackRadius() const;
+    QBrush FillBrush(const Layout& layout) const;
+    QRegion ValueArea(const Layout& layout, std::optional<double> value) const;
+    QRect PointerArea(const Layout& layout, double value) const;
+    QRect MarkerArea(const Layout& layout, const Marker& marker) const;
     void PaintTrack(QPainter& painter, const Layout& layout) const;
+    void PaintFill(QPainter& painter, const Layout& layout) const;
     void PaintBands(QPainter& painter, const Layout& layout) const;
     void PaintTicks(QPainter& painter, const Layout& layout) const;
     void PaintMarkers(QPainter& painter, const Layout& layout) const;
@@ -129,6 +149,9 @@ private:
     QString m_units;
     int m_decimals = 2;
     RepaintThrottle m_throttle;
+    QPixmap m_fixedLayer;  // bands, track and ticks; null until drawn
+    QPixmap m_fillLayer;   // the bar filled from end to end, of which a paint copies a part
+    int m_fixedRenders = 0;
 };
 
 }  // namespace kv::ui

@@ -18,13 +18,14 @@
 #include "hart/HartLock.h"
 #include "sheet/MainSheet.h"
 #include "sheet/SheetHost.h"
+#include "sheet/StartupReads.h"
 #include "ui/ExceptionBoundary.h"
 #include "ui/HorizontalScale.h"
 #include "ui/IndicatorLamp.h"
 #include "ui/LabelControl.h"
-#include "sheet/StartupReads.h"
 #include "ui/PropertySheet.h"
 #include "ui/QtNotifier.h"
+#include "ui/ShownText.h"
 
 namespace kv::appkit {
 
@@ -193,19 +194,19 @@ void PositionerMonitorPage::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void PositionerMonitorPage::ShowIdentityTexts(const MonitorIdentityTexts& identity) {
-    m_tag->setText(Text(identity.tag));
-    m_descriptor->setText(Text(identity.descriptor));
-    m_message->setText(Text(identity.message));
-    m_date->setText(Text(identity.date));
-    m_assembly->setText(Text(identity.assembly));
+    kv::ui::ShowEditText(*m_tag, Text(identity.tag));
+    kv::ui::ShowEditText(*m_descriptor, Text(identity.descriptor));
+    kv::ui::ShowEditText(*m_message, Text(identity.message));
+    kv::ui::ShowEditText(*m_date, Text(identity.date));
+    kv::ui::ShowEditText(*m_assembly, Text(identity.assembly));
 }
 
 void PositionerMonitorPage::ShowLiveValues(const MonitorLiveValues& values) {
-    m_position->setText(Text(values.position));
-    m_signalPercent->setText(Text(values.signalPercent));
-    m_signalMa->setText(Text(values.signalMa));
-    m_pressure->setText(Text(values.pressure));
-    m_setpoint->setText(Text(values.setpoint));
+    kv::ui::ShowEditText(*m_position, Text(values.position));
+    kv::ui::ShowEditText(*m_signalPercent, Text(values.signalPercent));
+    kv::ui::ShowEditText(*m_signalMa, Text(values.signalMa));
+    kv::ui::ShowEditText(*m_pressure, Text(values.pressure));
+    kv::ui::ShowEditText(*m_setpoint, Text(values.setpoint));
     m_scale->SetValue(values.positionValue);
     m_scale->SetPointer(kSetpointPointer, values.setpointValue);
     m_scale->SetMarker(kSignalSetpointMarker, true, values.signalSetpointValue,
@@ -237,7 +238,7 @@ void PositionerMonitorPage::ClearReadouts() {
 }
 
 void PositionerMonitorPage::ShowStatus(const std::string& text, bool moreStatus) {
-    m_status->setPlainText(Text(text));
+    kv::ui::ShowPlainText(*m_status, Text(text));
     m_statusLamp->SetLit(moreStatus);
 }
 

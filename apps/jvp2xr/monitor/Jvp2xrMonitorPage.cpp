@@ -34,6 +34,7 @@
 #include "ui/LabelControl.h"
 #include "ui/PropertySheet.h"
 #include "ui/QtNotifier.h"
+#include "ui/ShownText.h"
 
 namespace kv::jvp2xr {
 
@@ -233,7 +234,7 @@ void Jvp2xrMonitorPage::ShowDevicePicture(int bitmapId) {
 
 void Jvp2xrMonitorPage::ShowIdentity(const MonitorIdentity& identity) {
     ShowIdentityTexts(identity);
-    m_longTag->setText(Text(identity.longTag));
+    kv::ui::ShowEditText(*m_longTag, Text(identity.longTag));
     SetSheetCaption(identity.caption);
     ShowLimitMarkers(identity.markers);
 }
@@ -243,8 +244,8 @@ void Jvp2xrMonitorPage::ShowReadouts(const MonitorReadouts& readouts, float setp
                     QString::asprintf("%0.1f", static_cast<double>(setpointPercent)).toStdString(),
                     readouts.signalPercent, readouts.signalMa, readouts.pressure,
                     readouts.positionValue, setpointPercent, readouts.expectedValue});
-    m_pressure2->setText(Text(readouts.pressure2));
-    m_supply->setText(Text(readouts.supply));
+    kv::ui::ShowEditText(*m_pressure2, Text(readouts.pressure2));
+    kv::ui::ShowEditText(*m_supply, Text(readouts.supply));
 }
 
 void Jvp2xrMonitorPage::SetUnitLabel(const std::string& label) {
