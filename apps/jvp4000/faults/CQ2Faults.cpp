@@ -50,7 +50,7 @@ CQ2Faults::CQ2Faults(QWidget* parent)
         m_headers[h]->setObjectName(QStringLiteral("faultHeader%1").arg(h));
         grid->addWidget(m_headers[h], 0, (h % kFaultColumns) * kFaultCellsPerRow + (history ? 1 : 0));
     }
-    kv::pallas::AddFaultLampRows(this, *grid, m_rows,
+    kv::appkit::AddFaultLampRows(this, *grid, m_rows,
                                  {kFaultRowsPerColumn, kFaultCellsPerRow, kFaultColumns,
                                   "faultCurrent", "faultHistory", "faultName"});
     auto* clearCurrent = new QPushButton(QStringLiteral("Clear &Current Faults"), this);
@@ -91,13 +91,13 @@ void CQ2Faults::StopPoll() {
 }
 
 void CQ2Faults::OnInitDialog() {
-    kv::pallas::HideFaultLampRows(m_rows, m_headers, FaultLampColour(kFaultLampUnlit),
+    kv::appkit::HideFaultLampRows(m_rows, m_headers, FaultLampColour(kFaultLampUnlit),
                                   FaultLampColour(kFaultLampLit));
     std::vector<QString> captions;
     for (const char* caption : FaultTabCaptions()) {
         captions.push_back(QString::fromUtf8(caption));
     }
-    kv::pallas::FillFaultTabs(*m_tabs, captions, kActiveFaultsTab);
+    kv::appkit::FillFaultTabs(*m_tabs, captions, kActiveFaultsTab);
     PrepareCmdListPoll(kFaultPollCommands, kFaultPollPeriodMs);
 }
 
@@ -134,7 +134,7 @@ void CQ2Faults::ReadStatus(bool showRows) {
 void CQ2Faults::ShowTab(int tab, bool showRows) {
     const FaultTabLayout layout = m_model.Layout(tab);
     for (std::size_t n = 0; n < m_rows.size(); ++n) {
-        kv::pallas::FaultLampRow& row = m_rows[n];
+        kv::appkit::FaultLampRow& row = m_rows[n];
         if (n < layout.rows.size()) {
             const FaultRow& wanted = layout.rows[n];
             for (auto [lamp, lit] : {std::pair{row.current, wanted.currentLit},

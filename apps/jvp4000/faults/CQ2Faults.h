@@ -61,7 +61,7 @@ private:
 
     FaultsModel m_model;
     QTabBar* m_tabs;
-    std::array<kv::pallas::FaultLampRow, kFaultRows> m_rows{};
+    std::array<kv::appkit::FaultLampRow, kFaultRows> m_rows{};
     std::array<QLabel*, 6> m_headers{};  // "C" over each column, then "H"
 };
 

@@ -66,7 +66,7 @@ void CL1Faults::BuildLayout() {
         m_headers[h]->setObjectName(QStringLiteral("faultHeader%1").arg(h));
         grid->addWidget(m_headers[h], 0, (h / 2) * kCellsPerRow + (his ? 1 : 0));
     }
-    kv::pallas::AddFaultLampRows(this, *grid, m_rows,
+    kv::appkit::AddFaultLampRows(this, *grid, m_rows,
                                  {kRowsPerColumn, kCellsPerRow, kHeaderColumns, "faultCur",
                                   "faultHis", "faultLabel"});
     m_clearCurrent = new QPushButton(QStringLiteral("Clear &Current Faults"), this);
@@ -138,13 +138,13 @@ void CL1Faults::OnInitDialog() {
     m_badge->SetColor(kv::ui::ColorFromColorRef(kStatusBadgeColour));
     m_badge->SetSizeFactor(kStatusBadgeSize);
     m_badge->SetCaption(QStringLiteral("38900"));
-    kv::pallas::HideFaultLampRows(m_rows, m_headers, kv::ui::ColorFromColorRef(kFaultLampUnlit),
+    kv::appkit::HideFaultLampRows(m_rows, m_headers, kv::ui::ColorFromColorRef(kFaultLampUnlit),
                                   kv::ui::ColorFromColorRef(kFaultLampLit));
     std::vector<QString> captions;
     for (const FaultTabInfo& tab : FaultTabTable()) {
         captions.push_back(QString::fromUtf8(tab.title));
     }
-    kv::pallas::FillFaultTabs(*m_tabs, captions, kActiveFaultsTab);
+    kv::appkit::FillFaultTabs(*m_tabs, captions, kActiveFaultsTab);
     PrepareCmdListPoll(kFaultPollList, kFaultPollPeriodMs);
     m_model.Initialise();
     m_initialised = true;
@@ -208,7 +208,7 @@ bool CL1Faults::CommunicationLost() {
 
 void CL1Faults::ShowFaultView(int, const FaultTabView& view) {
     for (std::size_t r = 0; r < view.rows.size(); ++r) {
-        kv::pallas::FaultLampRow& row = m_rows[r];
+        kv::appkit::FaultLampRow& row = m_rows[r];
         const FaultRowView& shown = view.rows[r];
         row.current->SetLit(shown.curLit);
         row.history->SetLit(shown.hisLit);

@@ -92,7 +92,7 @@ private:
     LevelFaultsModel m_model{*this};
     LevelValueExchange m_exchange{ExchangeOwner::Status};
     QTabBar* m_tabs = nullptr;
-    std::array<kv::pallas::FaultLampRow, kFaultRows> m_rows{};
+    std::array<kv::appkit::FaultLampRow, kFaultRows> m_rows{};
     std::array<QLabel*, 6> m_headers{};  // CUR, HIS of each column
     QPushButton* m_clearCurrent = nullptr;
     QPushButton* m_clearAll = nullptr;

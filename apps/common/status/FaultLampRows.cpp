@@ -7,7 +7,7 @@
 
 #include "ui/IndicatorLamp.h"
 
-namespace kv::pallas {
+namespace kv::appkit {
 
 void FaultLampRow::Show(bool shown) {
     current->setVisible(shown);
@@ -61,4 +61,4 @@ void FillFaultTabs(QTabBar& tabs, const std::vector<QString>& captions, int curr
     tabs.setCurrentIndex(current);
 }
 
-}  // namespace kv::pallas
+}  // namespace kv::appkit

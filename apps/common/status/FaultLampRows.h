@@ -1,7 +1,6 @@
 #pragma once
-// The rows of lamps on the fault pages of the programs built on Orlent Pallas's page family
-// (JVp4000's and 38900's Status pages): each fault's current and history lamp and its name, laid
-// out in columns of a grid, and the tab bar of the fault groups. UI thread only.
+// The rows of lamps on JVp4000's and 38900's Status pages: each fault's current and history lamp
+// and its name, laid out in columns of a grid, and the tab bar of the fault groups. UI thread only.
 
 #include <QColor>
 #include <QString>
@@ -17,7 +16,7 @@ namespace kv::ui {
 class IndicatorLamp;
 }
 
-namespace kv::pallas {
+namespace kv::appkit {
 
 struct FaultLampRow {
     kv::ui::IndicatorLamp* current = nullptr;
@@ -48,4 +47,4 @@ void HideFaultLampRows(std::span<FaultLampRow> rows, std::span<QLabel* const> he
 // The tab bar holds `captions` with tab `current` chosen, without a change signal on the way.
 void FillFaultTabs(QTabBar& tabs, const std::vector<QString>& captions, int current);
 
-}  // namespace kv::pallas
+}  // namespace kv::appkit
