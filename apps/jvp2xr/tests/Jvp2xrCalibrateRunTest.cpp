@@ -19,6 +19,7 @@
 #include "TuneLossCases.h"
 #include "hart/TableCommand.h"
 #include "kv/hartsim/FaultInjector.h"
+#include "kv/platform/GatedTimeSource.h"
 #include "setup/BoundProcedureRun.h"
 #include "setup/SetupMeasurements.h"
 
@@ -28,7 +29,7 @@ namespace {
 // The page's runner: the request of its task run on the line, the texts kept.
 class LineProcedureRunner final : public CalibrateProcedureRunner {
 public:
-    LineProcedureRunner(Jvp2xrMonitorCommands& commands, kv::platform::FastTimeSource& clock,
+    LineProcedureRunner(Jvp2xrMonitorCommands& commands, kv::platform::GatedTimeSource& clock,
                         std::function<double()> lineSpeedUp)
         : line(clock, std::move(lineSpeedUp)), m_commands(commands) {}
     kv::appkit::TaskRun Run(int task, const CalibrateRun& run) override {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "kv/hartsim/SerialSimulator.h"
 #include "kv/hartsim/SimDevice.h"
 #include "kv/platform/Clock.h"
+#include "kv/platform/GatedTimeSource.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/TestClocks.h"
 #include "kv/rc/ProgramTexts.h"
@@ -140,6 +142,8 @@ protected:
         ResetMonitorState();
     }
     ~Jvp2xrMonitorLine() override {
+        // The clock's gate goes before the line it looks at.
+        m_clock.SetGate({});
         if (m_serial) {
             m_serial->Stop();
         }
@@ -175,6 +179,11 @@ protected:
             std::make_unique<kv::hartsim::SerialSimulator>(m_line, kv::hartsim::SerialOptions{});
         m_serial->Start();
         ASSERT_TRUE(m_scratch.MapPort(kSimPort, m_serial->Path()));
+        // While the line owes the server a request's delivery or a reply the clock stands, so a
+        // loaded machine that is slow to hand bytes over never makes the device look silent. A
+        // stopped simulator owes nothing, so a lost line's time-outs still run out.
+        kv::hartsim::SerialSimulator* serial = m_serial.get();
+        m_clock.SetGate([serial] { return serial->OwedUntil(); });
     }
 
     // The program's start-up with `body` as its sheet.
@@ -278,13 +287,16 @@ protected:
     }
 
     kv::hartio::test::ScratchEnvironment m_scratch;
-    kv::platform::FastTimeSource m_clock{kSpeedUp};
+    // Real time after which the clock goes on although the line still owes something: longer than
+    // a thread of a loaded machine waits for its turn, far shorter than any test's limit.
+    static constexpr auto kLineStopLimit = std::chrono::seconds{2};
+    kv::platform::GatedTimeSource m_clock{kSpeedUp, kLineStopLimit};
     kv::platform::ScopedTimeSource m_clockInForce{m_clock};
     kv::platform::ScriptedNotifier m_notifier;
     kv::hartsim::LineSimulator m_line;
     std::shared_ptr<kv::hartsim::Jvp2XrModel> m_model;
     std::unique_ptr<kv::hartsim::SerialSimulator> m_serial;
-    std::size_t m_goneFromFrame = 0;  // 0: never
+    std::size_t m_goneFromFrame = 0;      // 0: never
     std::atomic<bool> m_lineGone{false};  // set on the line's thread or the test's
     MonitorProgramStartup m_startup;
     RecordingMonitorView m_view;

@@ -15,6 +15,7 @@
 #include "ProcedureLineRun.h"
 #include "WatchSends.h"
 #include "kv/platform/Clock.h"
+#include "kv/platform/GatedTimeSource.h"
 #include "kv/platform/TestClocks.h"
 #include "monitor/Jvp2xrMonitorCommands.h"
 #include "setup/BoundProcedureTasks.h"
@@ -63,7 +64,7 @@ public:
     // On the line test's fast `clock`: between two ticks nothing is on the line (the tasks'
     // exchanges end within their tick), so the clock runs at the idle line's pace meanwhile, and
     // at `lineSpeedUp()` (the fixture's rate for the line as it is) otherwise.
-    LineRun(kv::platform::FastTimeSource& clock, std::function<double()> lineSpeedUp)
+    LineRun(kv::platform::GatedTimeSource& clock, std::function<double()> lineSpeedUp)
         : ProcedureLineRun(
               [&clock, rate = std::move(lineSpeedUp)](std::chrono::milliseconds period) {
                   clock.SetFactor(std::max(kv::appkit::test::kIdleLineSpeedUp, rate()));
