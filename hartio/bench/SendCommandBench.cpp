@@ -11,6 +11,13 @@
 // loop's wait and the hand-over add to what the line imposes.
 // SendCommandUnpaced: the reply goes out at once; CPU time per exchange is that of the whole
 // process (server and simulator threads).
+// PacedServerVsSleepingReader: the same paced exchange of command 0, alternately through the
+// server and through a plain reader on the benchmark's thread that writes the request, waits
+// for the reply's first byte and then sleeps until the bytes the frame still needs (its header,
+// then the announced data) can have come. CPU time and wake-ups (voluntary context switches)
+// per exchange: of the threads the server started (the caller's wait is left out), and of the
+// reader's thread; cpu_ratio is the server's over the reader's; server_reads counts the reads of
+// the server's IO thread that took bytes.
 // IdleServerWakeUps: an open server with nothing to do; wake-ups per second of the threads the
 // server started (their voluntary context switches), for the multiplexer (arg 1) and the direct
 // (arg 0) variant of the master timer.
@@ -22,10 +29,14 @@
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,6 +60,7 @@
 #include "kv/hartsim/HartIpResponder.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SerialSimulator.h"
+#include "line/FrameTest.h"
 #include "server/CKVHartIO.h"
 #include "transports/CHartIpClient.h"
 #include "tests/ScratchEnvironment.h"
@@ -76,6 +88,19 @@ std::map<pid_t, std::uint64_t> ThreadSwitches() {
         }
     }
     return switches;
+}
+
+// The CPU time a thread of this process has used: the kernel's clock of that thread (what
+// pthread_getcpuclockid gives for a thread one holds a handle of), found by its id.
+std::chrono::nanoseconds ThreadCpuTime(pid_t thread) {
+    constexpr clockid_t kPerThreadScheduler = 6;
+    const auto clock = static_cast<clockid_t>((~static_cast<unsigned>(thread) << 3) |
+                                              static_cast<unsigned>(kPerThreadScheduler));
+    timespec used{};
+    if (::clock_gettime(clock, &used) != 0) {
+        return std::chrono::nanoseconds{0};
+    }
+    return std::chrono::seconds{used.tv_sec} + std::chrono::nanoseconds{used.tv_nsec};
 }
 
 KvComPtr<CKVHartIO> MakeBenchServer() {
@@ -136,14 +161,30 @@ public:
     std::uint64_t ServerSwitches() const {
         std::uint64_t total = 0;
         for (const auto& [thread, count] : ThreadSwitches()) {
-            if (!m_simulatorThreads.contains(thread) && thread != ::gettid()) {
+            if (IsServerThread(thread)) {
                 total += count;
+            }
+        }
+        return total;
+    }
+    // Reads of the server's IO thread that took bytes from the line so far.
+    std::uint64_t LineReads() const { return m_server->LineReads(); }
+    // The CPU time of the threads that came with the server, in total.
+    std::chrono::nanoseconds ServerCpuTime() const {
+        std::chrono::nanoseconds total{0};
+        for (const auto& [thread, count] : ThreadSwitches()) {
+            if (IsServerThread(thread)) {
+                total += ThreadCpuTime(thread);
             }
         }
         return total;
     }
 
 private:
+    bool IsServerThread(pid_t thread) const {
+        return !m_simulatorThreads.contains(thread) && thread != ::gettid();
+    }
+
     static kv::hartsim::SerialOptions Options(bool paced) {
         kv::hartsim::SerialOptions options;
         options.pace = paced;
@@ -196,6 +237,140 @@ BENCHMARK(SendCommandUnpaced)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
+
+// The reference of the paced exchange: command 0 on a line of its own, read by a plain reader
+// that sleeps until the rest of the reply can have come.
+class SleepingReader {
+public:
+    SleepingReader() : m_serial(m_line, PacedOptions()) {
+        m_line.AddDevice(WarmDevice());
+        m_serial.Start();
+        m_fd = ::open(m_serial.Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        termios tio{};
+        if (m_fd < 0 || ::tcgetattr(m_fd, &tio) != 0) {
+            throw std::runtime_error("cannot open the reader's line");
+        }
+        ::cfmakeraw(&tio);
+        tio.c_cc[VMIN] = 0;
+        tio.c_cc[VTIME] = 0;
+        ::cfsetispeed(&tio, B1200);
+        ::cfsetospeed(&tio, B1200);
+        (void)::tcsetattr(m_fd, TCSANOW, &tio);
+    }
+    ~SleepingReader() {
+        ::close(m_fd);
+        m_serial.Stop();
+    }
+    SleepingReader(const SleepingReader&) = delete;
+    SleepingReader& operator=(const SleepingReader&) = delete;
+
+    bool Exchange() {
+        // Command 0 to polling address 0 from the primary master.
+        static constexpr std::uint8_t kRequest[] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                    0x02, 0x80, 0x00, 0x00, 0x82};
+        ::tcflush(m_fd, TCIOFLUSH);
+        if (::write(m_fd, kRequest, sizeof kRequest) != static_cast<ssize_t>(sizeof kRequest) ||
+            ::tcdrain(m_fd) != 0) {
+            return false;
+        }
+        pollfd line{m_fd, POLLIN, 0};
+        constexpr int kReplyWaitMs = 2000;
+        if (::poll(&line, 1, kReplyWaitMs) != 1) {
+            return false;
+        }
+        std::vector<std::uint8_t> reply;
+        const auto character = m_serial.CharacterTime();
+        for (int pass = 0; pass < 64; ++pass) {
+            std::uint8_t chunk[256];
+            const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
+            if (n > 0) {
+                reply.insert(reply.end(), chunk, chunk + n);
+            }
+            const auto verdict =
+                kv::hartio::TestFrame(reply, kv::hartio::FrameTestSettings{true, false, 0}).verdict;
+            if (verdict != kv::hartio::FrameTestResult::Verdict::NotYet) {
+                return verdict == kv::hartio::FrameTestResult::Verdict::Complete;
+            }
+            const auto rest = character * static_cast<long>(kv::hartio::FrameBytesMissing(reply));
+            const timespec sleep{0, static_cast<long>(
+                                        std::chrono::nanoseconds(rest).count())};
+            ::clock_nanosleep(CLOCK_MONOTONIC, 0, &sleep, nullptr);
+        }
+        return false;
+    }
+
+private:
+    static kv::hartsim::SerialOptions PacedOptions() {
+        kv::hartsim::SerialOptions options;
+        options.pace = true;
+        options.baud = kBaud;
+        return options;
+    }
+
+    kv::hartsim::LineSimulator m_line;
+    kv::hartsim::SerialSimulator m_serial;
+    int m_fd = -1;
+};
+
+std::uint64_t OwnSwitches() {
+    return ThreadSwitches()[::gettid()];
+}
+
+std::chrono::nanoseconds OwnCpuTime() {
+    return ThreadCpuTime(::gettid());
+}
+
+// Alternating batches, so that both see the same machine load.
+void PacedServerVsSleepingReader(benchmark::State& state) {
+    SleepingReader reader;  // first: its simulator thread is none of the server's
+    Rig rig(true);
+    constexpr int kBatch = 5;
+    std::chrono::nanoseconds serverCpu{0};
+    std::chrono::nanoseconds readerCpu{0};
+    std::uint64_t serverWakeUps = 0;
+    std::uint64_t readerWakeUps = 0;
+    std::uint64_t serverReads = 0;
+    std::int64_t batches = 0;
+    for (auto _ : state) {
+        auto cpu = rig.ServerCpuTime();
+        auto switches = rig.ServerSwitches();
+        const std::uint64_t reads = rig.LineReads();
+        for (int i = 0; i < kBatch; ++i) {
+            if (!rig.Exchange()) {
+                state.SkipWithError("an exchange through the server failed");
+                return;
+            }
+        }
+        serverCpu += rig.ServerCpuTime() - cpu;
+        serverWakeUps += rig.ServerSwitches() - switches;
+        serverReads += rig.LineReads() - reads;
+        cpu = OwnCpuTime();
+        switches = OwnSwitches();
+        for (int i = 0; i < kBatch; ++i) {
+            if (!reader.Exchange()) {
+                state.SkipWithError("an exchange of the sleeping reader failed");
+                return;
+            }
+        }
+        readerCpu += OwnCpuTime() - cpu;
+        readerWakeUps += OwnSwitches() - switches;
+        ++batches;
+    }
+    if (batches > 0) {
+        const double exchanges = static_cast<double>(batches) * kBatch;
+        using Ms = std::chrono::duration<double, std::milli>;
+        state.counters["server_cpu_ms"] = Ms(serverCpu).count() / exchanges;
+        state.counters["reader_cpu_ms"] = Ms(readerCpu).count() / exchanges;
+        state.counters["cpu_ratio"] = Ms(serverCpu).count() / Ms(readerCpu).count();
+        state.counters["server_wakeups"] = static_cast<double>(serverWakeUps) / exchanges;
+        state.counters["reader_wakeups"] = static_cast<double>(readerWakeUps) / exchanges;
+        state.counters["server_reads"] = static_cast<double>(serverReads) / exchanges;
+    }
+}
+BENCHMARK(PacedServerVsSleepingReader)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(4);
 
 // Each iteration watches the open, unused server for one second of real time.
 void IdleServerWakeUps(benchmark::State& state) {

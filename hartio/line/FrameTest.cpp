@@ -55,7 +55,52 @@ std::uint8_t Xor(std::span<const std::uint8_t> bytes) {
     return sum;
 }
 
+// Where the delimiter of the frame in `received` sits, as TestFrame finds it; n when none has
+// come yet.
+std::size_t FindDelimiter(std::span<const std::uint8_t> received, Kind& kind) {
+    std::size_t delimiter = 0;
+    kind = Kind::None;
+    for (; delimiter < received.size(); ++delimiter) {
+        kind = Classify(received[delimiter]);
+        if (kind != Kind::None) {
+            break;
+        }
+    }
+    return delimiter;
+}
+
+// The position of the command byte after the delimiter at `delimiter`.
+std::size_t CommandPosition(std::size_t delimiter, std::uint8_t delimiterByte) {
+    const bool longAddress = (delimiterByte & kLongAddressBit) != 0;
+    const std::size_t addressLength = longAddress ? kLongAddressLength : kShortAddressLength;
+    const std::size_t expansion = (delimiterByte & kExpansionMask) >> kExpansionShift;
+    return delimiter + 1 + addressLength + expansion;
+}
+
 }  // namespace
+
+std::size_t FrameBytesMissing(std::span<const std::uint8_t> received) {
+    const std::size_t n = received.size();
+    if (n <= kFrameTestMinBytes) {
+        return kFrameTestMinBytes + 1 - n;
+    }
+    Kind kind = Kind::None;
+    const std::size_t delimiter = FindDelimiter(received, kind);
+    // A delimiter alone may already say something (another master's request, a frame out of
+    // place), and so does the address byte after it (whose reply starts).
+    if (kind == Kind::None || delimiter + 1 >= n) {
+        return 1;
+    }
+    const std::size_t countPosition = CommandPosition(delimiter, received[delimiter]) + 1;
+    if (countPosition >= n) {
+        return countPosition + 1 - n;
+    }
+    const std::size_t checksumPosition = countPosition + 1 + received[countPosition];
+    if (checksumPosition >= n) {
+        return checksumPosition + 1 - n;
+    }
+    return 1;
+}
 
 FrameTestResult TestFrame(std::span<const std::uint8_t> received,
                           const FrameTestSettings& settings) {
@@ -64,14 +109,8 @@ FrameTestResult TestFrame(std::span<const std::uint8_t> received,
     if (n <= kFrameTestMinBytes) {
         return result;
     }
-    std::size_t delimiter = 0;
     Kind kind = Kind::None;
-    for (; delimiter < n; ++delimiter) {
-        kind = Classify(received[delimiter]);
-        if (kind != Kind::None) {
-            break;
-        }
-    }
+    const std::size_t delimiter = FindDelimiter(received, kind);
     if (kind == Kind::None) {
         return result;
     }
@@ -102,8 +141,7 @@ FrameTestResult TestFrame(std::span<const std::uint8_t> received,
     const std::uint8_t delimiterByte = received[delimiter];
     const bool longAddress = (delimiterByte & kLongAddressBit) != 0;
     const std::size_t addressLength = longAddress ? kLongAddressLength : kShortAddressLength;
-    const std::size_t expansion = (delimiterByte & kExpansionMask) >> kExpansionShift;
-    const std::size_t commandPosition = addressStart + addressLength + expansion;
+    const std::size_t commandPosition = CommandPosition(delimiter, delimiterByte);
     facts.burst = (firstAddressByte & kBurstBit) != 0;
 
     const std::size_t countPosition = commandPosition + 1;

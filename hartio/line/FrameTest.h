@@ -65,4 +65,11 @@ constexpr std::size_t kFrameTestMinBytes = 4;
 FrameTestResult TestFrame(std::span<const std::uint8_t> received,
                           const FrameTestSettings& settings);
 
+// How many more bytes must come before TestFrame can find anything new in `received` (a
+// verdict or an event it has not given yet): up to the fifth byte, then one at a time until a
+// delimiter and the address byte after it, then the header up to the byte count, then the
+// data and the checksum the byte count announces. At least 1. The IO thread sleeps while
+// those can still be on their way instead of waking for each character.
+std::size_t FrameBytesMissing(std::span<const std::uint8_t> received);
+
 }  // namespace kv::hartio

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -119,9 +120,11 @@ bool SerialPort::ApplySettings(const PortSettings& settings) {
         tio.c_cflag |= PARENB | PARODD;
         tio.c_iflag |= INPCK;
     }
-    // Reads return at once with what has arrived.
+    // Reads return at once with what has arrived (the descriptor does not block), and a poll
+    // reports the port readable from its first byte on.
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
+    m_readMinimum = 1;
     if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0) {
         return false;
     }
@@ -241,6 +244,27 @@ bool SerialPort::WriteAll(std::span<const std::uint8_t> bytes) {
         waitedMs += kSliceMs;
     }
     return true;
+}
+
+void SerialPort::SetReadMinimum(std::size_t bytes) {
+    // With no inter-character time set, the terminal's minimum count is what a poll waits for;
+    // a read of the non-blocking descriptor still takes whatever is there. 0 and 1 both mean
+    // the first byte; 0 is the setting the port was opened with.
+    constexpr std::size_t kMostBytes = 255;
+    bytes = std::clamp<std::size_t>(bytes, 1, kMostBytes);
+    if (m_fd < 0 || m_gone || bytes == m_readMinimum) {
+        return;
+    }
+    termios tio{};
+    if (::tcgetattr(m_fd, &tio) != 0) {
+        return;
+    }
+    tio.c_cc[VMIN] = static_cast<cc_t>(bytes == 1 ? 0 : bytes);
+    tio.c_cc[VTIME] = 0;
+    // A port that refuses keeps waking for each byte, which costs time but loses nothing.
+    if (::tcsetattr(m_fd, TCSANOW, &tio) == 0) {
+        m_readMinimum = bytes;
+    }
 }
 
 void SerialPort::PurgeReceive() {

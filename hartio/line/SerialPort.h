@@ -73,6 +73,11 @@ public:
     // Writes all bytes and waits until they have left the port (RTS raised around them in toggle
     // mode). False when the port failed or did not take them within the time they need.
     bool Write(std::span<const std::uint8_t> bytes);
+    // How many bytes must have come before the port counts as readable to a poll (1..255; at
+    // most 255 are asked for): the IO thread then sleeps through the characters of a frame
+    // whose rest it knows instead of waking for each. Reads still return at once with whatever
+    // has come. The terminal is set only when the number changes.
+    void SetReadMinimum(std::size_t bytes);
     void PurgeReceive();
     void PurgeBoth();
     // The modem lines as the settings ask; a refusal is not an error (see LineControl).
@@ -94,6 +99,7 @@ private:
     bool m_gone = false;  // found gone: its lock given up, it carries nothing until reopened
     std::string m_error;
     PortSettings m_settings;
+    std::size_t m_readMinimum = 1;  // as the terminal has it
 };
 
 }  // namespace kv::hartio

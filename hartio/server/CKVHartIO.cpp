@@ -194,6 +194,7 @@ void CKVHartIO::WaitForLineWork() {
     // the line has work, and applies what fell due when it wakes.
     std::shared_ptr<CHartMasterTimer> timer;
     kv::platform::TimePoint deadline = kv::platform::TimePoint::max();
+    kv::platform::TimePoint quietUntil = kv::platform::TimePoint::min();
     if (m_modes.hartIp) {
         // While a request is under way its exchange reads the socket; the loop only keeps the
         // session.
@@ -202,7 +203,7 @@ void CKVHartIO::WaitForLineWork() {
     } else if (m_modes.opc || m_modes.hartServer || m_modes.prm) {
         deadline = kv::platform::DeadlineAfter(kOutsideTransportPassMs);
     } else {
-        descriptors[0] = LineDescriptor(deadline);
+        descriptors[0] = LineDescriptor(deadline, quietUntil);
         // A pass let through with no port to watch (closed meanwhile) looks again like the
         // transports that have no descriptor.
         if (descriptors[0] < 0) {
@@ -220,7 +221,7 @@ void CKVHartIO::WaitForLineWork() {
     if (std::exchange(m_passDue, false)) {
         deadline = kv::platform::Clock().Now();
     }
-    const kv::hartio::IoWait::Result woke = m_ioWait.Wait(descriptors, deadline);
+    const kv::hartio::IoWait::Result woke = m_ioWait.Wait(descriptors, deadline, quietUntil);
     EndPortPoll();
     if (timer) {
         timer->Serve();

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <stop_token>
 #include <string>
@@ -299,6 +300,10 @@ public:
     bool IsRequestQueued() const { return m_line.queued != 0; }
     // Requests written to the line so far.
     std::uint64_t FramesWritten() const { return m_line.framesWritten; }
+    // Reads that took bytes from the line so far, and the bytes they took: how often the IO
+    // thread woke for what the line carried.
+    std::uint64_t LineReads() const { return m_line.readsWithBytes; }
+    std::uint64_t LineBytesRead() const { return m_line.bytesRead; }
     bool IsReadFinished() const { return m_line.readFinished != 0; }
     // True while the IO thread waits for work rather than working the line.
     bool IsIoIdle() const { return m_ioWait.Waiting(); }
@@ -419,9 +424,20 @@ private:
     bool OtherTransportActive() const;
     // The descriptor of the open port the IO loop serves (-1: none, `deadline` untouched), and
     // in `deadline` when the read step must look at the line without new bytes (a listening
-    // read's end, a boot-loader answer's response time-out).
-    int LineDescriptor(kv::platform::TimePoint& deadline);
+    // read's end, a boot-loader answer's response time-out, the response time-out of a frame
+    // under way whose rest the port waits for), and in `quietUntil` when that rest can have
+    // come at the line's speed (the port is not looked at before).
+    int LineDescriptor(kv::platform::TimePoint& deadline, kv::platform::TimePoint& quietUntil);
     kv::platform::TimePoint LineDeadline() const;  // port mutex held
+    // What a HART frame under way still needs: the bytes before the read step can find anything
+    // new in it, and until when the port may hold them back (the frame's response time-out: the
+    // first byte after it ends the frame, so from then on every byte is looked at as it comes).
+    struct FrameRest {
+        std::size_t bytes = 1;
+        kv::platform::TimePoint until;
+        kv::platform::TimePoint arrived;  // when they can all be there, at the earliest
+    };
+    std::optional<FrameRest> FrameRestNow() const;  // port mutex held
     // Closing the port waits until the IO thread no longer polls its descriptor: a poll holds
     // the open file, and with it the line's lock, past the close.
     void ReleasePolledPort(int fd);

@@ -1,11 +1,14 @@
 // The serial link of the server object: opening and closing the port, and the IO thread's work
-// on it. The IO loop sleeps until the port has bytes, a request or the master timer wakes it,
+// on it. The IO loop sleeps until the port has bytes (while a frame is under way, all the bytes
+// it still needs before anything new can be found in it), a request or the master timer wakes it,
 // then runs the write step (when a request is queued and the master timer grants the line) and
 // the read step (collect bytes, test for a complete frame, hand the awaited reply to the waiting
 // caller, record everything else the line carries).
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "kv/platform/Clock.h"
@@ -244,7 +247,8 @@ bool CKVHartIO::PrepareLinePass() {
     return true;
 }
 
-int CKVHartIO::LineDescriptor(kv::platform::TimePoint& deadline) {
+int CKVHartIO::LineDescriptor(kv::platform::TimePoint& deadline,
+                              kv::platform::TimePoint& quietUntil) {
     // No wait for the mutex: whoever holds it (a request being queued, a port being opened,
     // which may sleep on the clock meanwhile) wakes the loop or is done within the short pass
     // the loop then takes instead. Waiting here would keep the loop from its poll, and a test
@@ -256,7 +260,48 @@ int CKVHartIO::LineDescriptor(kv::platform::TimePoint& deadline) {
     m_polledPort = m_line.port->Descriptor();
     // Under the mutex: callers change the framing and the response time-out under it.
     deadline = LineDeadline();
+    // The loop sleeps while the rest of a frame under way cannot have come, and then the port
+    // wakes it once that rest is there, not for each of its characters.
+    std::size_t wanted = 1;
+    if (const auto rest = FrameRestNow()) {
+        wanted = rest->bytes;
+        deadline = std::min(deadline, rest->until);
+        quietUntil = std::min(rest->arrived, rest->until);
+    }
+    m_line.port->SetReadMinimum(wanted);
     return m_polledPort;
+}
+
+std::optional<CKVHartIO::FrameRest> CKVHartIO::FrameRestNow() const {
+    if (!m_link.hartFraming || m_line.receiveFill == 0 ||
+        m_line.receiveFill >= m_line.receive.size()) {
+        return std::nullopt;
+    }
+    const std::uint32_t elapsed = kv::platform::GetTickCount() - m_line.firstByteTick;
+    if (elapsed >= m_link.responseTimeOutMs) {
+        return std::nullopt;
+    }
+    // What came so far may still be the echo of the request, or only look like its start (the
+    // preambles): the echo is a frame too, so the bytes a frame still needs are never more
+    // than either of them carries.
+    FrameRest rest;
+    rest.bytes =
+        kv::hartio::FrameBytesMissing(std::span(m_line.receive).first(m_line.receiveFill));
+    // Never more than would fill the read size, which ends the frame by itself.
+    const std::size_t limit =
+        std::min(m_line.receive.size(), static_cast<std::size_t>(std::max(m_link.readSize, 1)));
+    if (m_line.receiveFill >= limit) {
+        return std::nullopt;
+    }
+    rest.bytes = std::min(rest.bytes, limit - m_line.receiveFill);
+    rest.until = kv::platform::DeadlineAfter(m_link.responseTimeOutMs - elapsed);
+    if (m_link.baudRate > 0) {
+        // Rounded down: the quiet stretch never outlasts the characters.
+        const std::int64_t micro = static_cast<std::int64_t>(rest.bytes) *
+                                   kv::hartio::kCharacterBitsMilli * 1000 / m_link.baudRate;
+        rest.arrived = kv::platform::DeadlineAfter(std::chrono::microseconds{micro});
+    }
+    return rest;
 }
 
 kv::platform::TimePoint CKVHartIO::LineDeadline() const {
@@ -356,6 +401,10 @@ void CKVHartIO::ReadFrame() {
         return;
     }
     m_line.receiveFill += static_cast<std::size_t>(got);
+    if (got > 0) {
+        ++m_line.readsWithBytes;
+        m_line.bytesRead += static_cast<std::uint64_t>(got);
+    }
     if (!m_link.hartFraming) {
         if (m_line.awaiting == 0 || m_line.receiveFill == 0 || DropEcho()) {
             TakeFlashReply(now);

@@ -26,6 +26,9 @@ using kv::platform::TimePoint;
 // out while the reply sits unread).
 constexpr auto kTestClockSlice = std::chrono::milliseconds{20};
 
+// How long a quiet stretch sleeps at a time while a gated test clock stands still.
+constexpr auto kStillClockSlice = std::chrono::milliseconds{1};
+
 timespec ToTimespec(Duration d) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(d);
     const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(d - seconds);
@@ -101,7 +104,24 @@ int IoWait::WaitOnTestClock(PollSet& set, TimePoint deadline) {
     }
 }
 
-IoWait::Result IoWait::Wait(std::span<const int> fds, TimePoint deadline) {
+int IoWait::WaitQuietly(PollSet& set, TimePoint end) {
+    PollSet wakeOnly;
+    wakeOnly.entries[0] = set.entries[0];
+    wakeOnly.count = 1;
+    Duration left = kv::platform::RealTimeUntil(end).value_or(Duration::zero());
+    // A test clock that stands still may stand until the bytes are taken (or only until its
+    // gate looks again): the caller looks again soon.
+    if (kv::platform::ClockStandsStill()) {
+        left = std::min<Duration>(left, kStillClockSlice);
+    }
+    m_waiting = true;
+    const int ready = PollOnce(wakeOnly, &left);
+    m_waiting = false;
+    set.entries[0].revents = wakeOnly.entries[0].revents;
+    return ready;
+}
+
+IoWait::Result IoWait::Wait(std::span<const int> fds, TimePoint deadline, TimePoint quietUntil) {
     PollSet set;
     set.entries[0] = pollfd{m_eventFd, POLLIN, 0};
     set.count = 1;
@@ -112,7 +132,21 @@ IoWait::Result IoWait::Wait(std::span<const int> fds, TimePoint deadline) {
     auto& clock = kv::platform::Clock();
     for (;;) {
         int ready = 0;
-        if (const auto left = kv::platform::RealTimeUntil(deadline)) {
+        const TimePoint quietEnd = std::min(quietUntil, deadline);
+        if (const auto left = kv::platform::RealTimeUntil(deadline);
+            left && set.count > 1 && clock.Now() < quietEnd) {
+            ready = WaitQuietly(set, quietEnd);
+            // Once the quiet stretch is over (or the deadline came first) the descriptors are
+            // looked at too. A test clock that stands still would never end it: the line it
+            // simulates holds the clock until the bytes it sent are taken, so they are looked
+            // at now (the port still wakes the wait only once all the bytes asked for are there).
+            if (ready == 0) {
+                if (kv::platform::ClockStandsStill()) {
+                    quietUntil = TimePoint::min();
+                }
+                continue;
+            }
+        } else if (left) {
             const bool forever = *left == Duration::max();
             m_waiting = true;
             ready = PollOnce(set, forever ? nullptr : &*left);

@@ -39,7 +39,12 @@ public:
     // Waits until one of `fds` (negative entries are skipped) is readable or failed, Wake is
     // called, or `deadline` passes (TimePoint::max(): no deadline). A deadline already passed
     // still reports what is ready now, without blocking.
-    Result Wait(std::span<const int> fds, kv::platform::TimePoint deadline);
+    // Before `quietUntil` only a wake-up ends the wait on the real clock: the descriptors are
+    // looked at from then on (what they carry cannot be complete before). A fake test clock
+    // looks at them all along, which costs no wake-up there; a gated one that stands still ends
+    // the stretch (the line it gates is waiting for its bytes to be taken).
+    Result Wait(std::span<const int> fds, kv::platform::TimePoint deadline,
+                kv::platform::TimePoint quietUntil = kv::platform::TimePoint::min());
     // True while Wait sleeps with nothing ready. On a fake clock it turns false while the
     // waiting thread still keeps the clock from moving on (a waiter or a holder of it), so a
     // test that moves the clock only while this holds never moves it past work the thread has
@@ -49,6 +54,8 @@ public:
 private:
     struct PollSet;
     int PollOnce(PollSet& set, const kv::platform::Duration* timeout) const;
+    // Sleeps on the wake-up alone until `end` (real clock); its result stands in `set`'s entry.
+    int WaitQuietly(PollSet& set, kv::platform::TimePoint end);
     int WaitOnTestClock(PollSet& set, kv::platform::TimePoint deadline);
     Result Collect(const PollSet& set, int ready);
 

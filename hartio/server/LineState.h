@@ -61,6 +61,9 @@ struct LineState {
     std::atomic<std::uint32_t> queuedTick{0};
     // Requests written to the line so far.
     std::atomic<std::uint64_t> framesWritten{0};
+    // Reads that took bytes from the line so far, and the bytes they took.
+    std::atomic<std::uint64_t> readsWithBytes{0};
+    std::atomic<std::uint64_t> bytesRead{0};
 
     // Guarded by the server's port mutex.
     std::shared_ptr<LineControl> lineControl;

@@ -514,6 +514,10 @@ const std::vector<OneTryCase> kOneTryCases = {
     // Answered: the response code is the device's, for the caller to weigh.
     {"Busy", {Fault{FaultKind::Busy}}, true, false, 0, 32},
     {"LineGone", {Fault{FaultKind::NoReply}}, true, true, kStatusNoReply, 0},
+    // The reply stops half way: the rest its byte count announced never comes, and the reply
+    // wait ends the try.
+    {"ReplyCutShort", {Fault{FaultKind::CutShort}}, true, false, kStatusNoReply, 0},
+    {"NoiseBeforeTheReply", {Fault{FaultKind::Garbage}}, true, false, 0, 0},
 };
 
 class OneTryTest : public SimLineTest, public ::testing::WithParamInterface<OneTryCase> {};
@@ -712,6 +716,76 @@ TEST_F(RawLineTest, BytesBeforeADelimiterWithoutTwoPreamblesDiscardTheBuffer) {
     std::uint8_t units = 0;
     m_server->GetChar(&units);
     EXPECT_EQ(units, 0x0C);
+}
+
+// A reply that comes in pieces: the first as one write, then the rest a byte at a time while no
+// time passes. The port holds back the bytes a frame still needs until they are all there (up
+// to the delimiter one at a time, then its address byte, then the header up to the byte count,
+// then the announced data and checksum), so the rest takes at most that many reads, not one a
+// character.
+struct SplitReplyCase {
+    const char* name;
+    std::size_t first;     // bytes of kReply1 in the first piece
+    std::uint64_t reads;   // at most this many reads take the rest
+};
+
+const std::vector<SplitReplyCase> kSplitReplyCases = {
+    {"InThePreambles", 2, 5},  {"AfterThePreambles", 5, 4}, {"AfterTheDelimiter", 6, 3},
+    {"AfterTheAddressByte", 7, 2}, {"InTheAddress", 9, 2},    {"AfterTheByteCount", 13, 1},
+    {"AllButTheChecksum", 20, 1},
+};
+
+class SplitReplyTest : public RawLineTest, public ::testing::WithParamInterface<SplitReplyCase> {};
+
+TEST_P(SplitReplyTest, IsTakenWholeWithoutAReadPerCharacter) {
+    const SplitReplyCase& c = GetParam();
+    m_server->SetRetryCount(1);
+    auto send = SendCommand1();
+    ASSERT_TRUE(NextRequest());
+    m_driver->Hold(true);
+    const std::uint64_t bytesBefore = m_server->LineBytesRead();
+    m_raw->Write(std::vector<std::uint8_t>(kReply1.begin(), kReply1.begin() + c.first));
+    // Read, and the IO thread back in its wait (with the port's minimum for the rest set).
+    ASSERT_TRUE(Eventually([&] {
+        return m_server->LineBytesRead() - bytesBefore == c.first && m_server->IsIoIdle();
+    }));
+    EXPECT_TRUE(m_server->IsAwaitingReply());
+    const std::uint64_t readsBefore = m_server->LineReads();
+    for (std::size_t i = c.first; i < kReply1.size(); ++i) {
+        m_raw->Write({kReply1[i]});
+    }
+    ASSERT_TRUE(Eventually([&] { return !m_server->IsAwaitingReply(); }));
+    const std::uint64_t reads = m_server->LineReads() - readsBefore;
+    m_driver->Hold(false);
+    const RequestOutcome out = send.get();
+    EXPECT_EQ(out.error, 0);
+    EXPECT_EQ(out.numberBytes, static_cast<std::int16_t>(kReply1.size()));
+    std::uint8_t units = 0;
+    float pv = 0;
+    m_server->GetChar(&units);
+    m_server->GetFloat(&pv);
+    EXPECT_EQ(units, 0x0C);
+    EXPECT_FLOAT_EQ(pv, 12.0F);
+    EXPECT_GE(reads, 1u);
+    EXPECT_LE(reads, c.reads);
+}
+
+INSTANTIATE_TEST_SUITE_P(Line, SplitReplyTest, ::testing::ValuesIn(kSplitReplyCases), CaseName);
+
+TEST_F(RawLineTest, ALineThatVanishesMidReplyEndsTheTryAsGone) {
+    m_server->SetRetryCount(1);
+    auto send = SendCommand1();
+    ASSERT_TRUE(NextRequest());
+    const std::uint64_t bytesBefore = m_server->LineBytesRead();
+    m_raw->Write(std::vector<std::uint8_t>(kReply1.begin(), kReply1.begin() + 9));
+    ASSERT_TRUE(Eventually([&] { return m_server->LineBytesRead() - bytesBefore == 9; }));
+    // The port waits for the rest of the header when the far end goes: the hang-up ends the
+    // wait, not the reply wait running out.
+    m_raw->Hangup();
+    const RequestOutcome out = send.get();
+    EXPECT_EQ(out.error, kStatusNoReply);
+    // Found gone, the port was closed (a reply wait that ran out leaves it open).
+    EXPECT_FALSE(m_server->IsPortOpen());
 }
 
 // ---------------------------------------------------------------- bytes nobody awaits

@@ -139,5 +139,71 @@ TEST(FrameTest, AReplyArrivingInPiecesCompletesWithItsChecksumByte) {
     EXPECT_EQ(TestFrame(whole, FrameTestSettings{}).verdict, Verdict::Complete);
 }
 
+// How many bytes the IO thread lets the port hold back: never past the end of the frame (the
+// port would keep a whole reply from the loop until the response time-out), and never past a
+// byte that tells the frame test something new (an event or a verdict would come late).
+const std::vector<const char*> kWholeFrames = {
+    // A short reply, a long one with the burst bit, another master's request, a long burst
+    // frame, a reply with an expansion byte and a reply behind noise.
+    "FF FF FF FF FF 06 00 01 07 00 00 0C 41 40 00 00 0D",
+    "FF FF FF FF FF 86 C0 11 0A 0B 0C 01 07 00 00 0C 41 40 00 00 51",
+    "FF FF FF FF FF 02 00 03 00 01",
+    "FF FF 81 E0 11 0A 0B 0C 01 07 00 00 0C 41 40 00 00 76",
+    "FF FF FF 26 00 55 01 07 00 00 0C 41 40 00 00 78",
+    "00 5A A5 13 FF FF FF FF FF 06 00 01 07 00 00 0C 41 40 00 00 0D",
+    "FF FF 06 00 00 00 06",
+};
+
+TEST(FrameBytesMissing, AsksForNoByteBeyondTheNextNewsOrTheFramesEnd) {
+    for (const char* text : kWholeFrames) {
+        const auto whole = Hex(text);
+        SCOPED_TRACE(text);
+        const auto judge = [&](std::size_t n) {
+            return TestFrame(std::span(whole).first(n), FrameTestSettings{true, false, 1});
+        };
+        ASSERT_NE(judge(whole.size()).verdict, Verdict::NotYet);
+        for (std::size_t n = 0; n < whole.size(); ++n) {
+            SCOPED_TRACE(n);
+            const FrameTestResult now = judge(n);
+            if (now.verdict != Verdict::NotYet) {
+                continue;
+            }
+            const std::size_t missing = FrameBytesMissing(std::span(whole).first(n));
+            ASSERT_GE(missing, 1u);
+            EXPECT_LE(n + missing, whole.size());
+            for (std::size_t k = n + 1; k < n + missing; ++k) {
+                const FrameTestResult between = judge(k);
+                EXPECT_EQ(between.verdict, Verdict::NotYet) << k;
+                EXPECT_EQ(std::vector<int>(between.Events().begin(), between.Events().end()),
+                          std::vector<int>(now.Events().begin(), now.Events().end()))
+                    << k;
+            }
+        }
+    }
+}
+
+struct MissingCase {
+    const char* bytes;
+    std::size_t missing;
+};
+
+TEST(FrameBytesMissing, WaitsForTheHeaderThenForTheAnnouncedRest) {
+    const MissingCase cases[] = {
+        {"", 5},
+        {"FF FF", 3},
+        {"FF FF FF FF FF", 1},     // a delimiter may come next
+        {"FF FF FF FF FF 86", 1},  // its address byte names whose frame it is
+        // The long address and command, up to the byte count.
+        {"FF FF FF FF FF 86 C0", 6},
+        {"FF FF FF FF FF 06 00", 2},
+        // Seven data bytes and the checksum announced.
+        {"FF FF FF FF FF 06 00 01 07", 8},
+        {"FF FF FF FF FF 06 00 01 07 00 00 0C", 5},
+    };
+    for (const MissingCase& c : cases) {
+        EXPECT_EQ(FrameBytesMissing(Hex(c.bytes)), c.missing) << c.bytes;
+    }
+}
+
 }  // namespace frame_test_test
 }  // namespace kv::hartio::test

@@ -1,6 +1,7 @@
 #include "server/IoWait.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <thread>
 
+#include "kv/platform/GatedTimeSource.h"
 #include "kv/platform/TestClocks.h"
 
 namespace kv::hartio::io_wait_test {
@@ -95,6 +97,61 @@ TEST(IoWaitTest, ThePlatformDeadlineEndsAQuietWait) {
     const IoWait::Result result = wait.Wait(fds, deadline);
     EXPECT_TRUE(result.timedOut);
     EXPECT_GE(kv::platform::Clock().Now(), deadline);
+}
+
+// The quiet stretch of a frame whose rest cannot have come yet: on the real clock the
+// descriptors are not looked at before its end, a wake-up still ends it, and a deadline before
+// its end still reports what is ready then.
+TEST(IoWaitTest, AQuietStretchLeavesTheDescriptorsAloneUntilItsEnd) {
+    IoWait wait;
+    TestPipe ready;
+    ready.Put();
+    const std::array<int, 1> fds{ready.ReadEnd()};
+    const TimePoint longAfter = kv::platform::DeadlineAfter(std::chrono::hours{1});
+    wait.Wake();
+    const IoWait::Result woken = wait.Wait(fds, TimePoint::max(), longAfter);
+    EXPECT_TRUE(woken.woken);
+    EXPECT_EQ(woken.readable, 0u);
+    // A deadline already passed ends the stretch with a look at the descriptors.
+    const IoWait::Result passed = wait.Wait(fds, kv::platform::Clock().Now(), longAfter);
+    EXPECT_EQ(passed.readable, 1u);
+    // A stretch that ends soon: the bytes are reported once it is over.
+    const TimePoint soon = kv::platform::DeadlineAfter(milliseconds{2});
+    const IoWait::Result after = wait.Wait(fds, TimePoint::max(), soon);
+    EXPECT_EQ(after.readable, 1u);
+    EXPECT_GE(kv::platform::Clock().Now(), soon);
+}
+
+// On the simulated line's gated clock the line holds the clock while bytes it sent lie unread: a
+// quiet stretch that waited for the clock to reach its end would wait until the stop is given up
+// (here never). The stretch ends once the clock stands still, and the bytes are reported.
+TEST(IoWaitTest, AQuietStretchEndsWhileTheGatedClockStandsStillForItsBytes) {
+    TestPipe bytes;
+    bytes.Put();
+    kv::platform::GatedTimeSource clock(10.0, std::chrono::hours{1});
+    kv::platform::ScopedTimeSource scoped(clock);
+    const int fd = bytes.ReadEnd();
+    clock.SetGate([fd] {
+        pollfd entry{fd, POLLIN, 0};
+        return ::poll(&entry, 1, 0) > 0 ? kv::platform::TimePoint::min() : TimePoint::max();
+    });
+    IoWait wait;
+    const std::array<int, 1> fds{fd};
+    const TimePoint quietEnd = kv::platform::DeadlineAfter(std::chrono::minutes{10});
+    auto waited = std::async(std::launch::async, [&] {
+        return wait.Wait(fds, TimePoint::max(), quietEnd);
+    });
+    // A hang ends with a wake-up, so that the test fails instead of hanging.
+    const bool ended = waited.wait_for(std::chrono::seconds{60}) == std::future_status::ready;
+    if (!ended) {
+        wait.Wake();
+    }
+    const IoWait::Result result = waited.get();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(result.readable, 1u);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_LT(clock.Now(), quietEnd);
+    clock.SetGate({});
 }
 
 // A test clock driver moves time only while the IO thread sleeps: a wake-up must end that state

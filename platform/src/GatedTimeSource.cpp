@@ -134,6 +134,13 @@ WaitEnd GatedTimeSource::WaitUntil(std::unique_lock<std::mutex>& lock,
     return WaitEnd::Signaled;
 }
 
+bool GatedTimeSource::Stopped() const {
+    const std::lock_guard guard(m_mutex);
+    bool stopped = false;
+    At(RealClock::now(), &stopped);
+    return stopped;
+}
+
 Duration GatedTimeSource::RealTimeUntil(TimePoint deadline) const {
     if (deadline == TimePoint::max()) {
         return Duration::max();

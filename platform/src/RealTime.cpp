@@ -5,12 +5,21 @@
 
 namespace kv::platform {
 
-std::optional<Duration> RealTimeUntil(TimePoint deadline) {
+namespace {
+
+// The source that decides the time (through any ForwardingTimeSource).
+const TimeSource& DecidingSource() {
     const TimeSource* source = &Clock();
     while (const auto* forwarding = dynamic_cast<const ForwardingTimeSource*>(source)) {
         source = &forwarding->Inner();
     }
-    const TimeSource& clock = *source;
+    return *source;
+}
+
+}  // namespace
+
+std::optional<Duration> RealTimeUntil(TimePoint deadline) {
+    const TimeSource& clock = DecidingSource();
     if (dynamic_cast<const FakeTimeSource*>(&clock) != nullptr) {
         return std::nullopt;
     }
@@ -25,6 +34,11 @@ std::optional<Duration> RealTimeUntil(TimePoint deadline) {
     }
     // The system clock, and any other source that runs with real time.
     return deadline - clock.Now();
+}
+
+bool ClockStandsStill() {
+    const auto* gated = dynamic_cast<const GatedTimeSource*>(&DecidingSource());
+    return gated != nullptr && gated->Stopped();
 }
 
 }  // namespace kv::platform

@@ -82,6 +82,26 @@ TEST_F(GatedClockTest, AClosedGateStopsTheClockAndAWaitUntilItOpens) {
     EXPECT_GE(m_clock.Now(), stopped + milliseconds{20});
 }
 
+// A closed gate holds the clock until it opens: a thread that sleeps on its own until a time of
+// this clock asks whether it stands still. The real clock never does.
+TEST_F(GatedClockTest, ItStandsStillAtAStopUntilTheGateOpens) {
+    EXPECT_FALSE(ClockStandsStill());
+    ScopedTimeSource scoped(m_clock);
+    m_gate.Set(TimePoint::min());
+    ASSERT_TRUE(m_gate.WaitForLooks(2));
+    EXPECT_TRUE(m_clock.Stopped());
+    EXPECT_TRUE(ClockStandsStill());
+    m_gate.Set(TimePoint::max());
+    // Running again from the next look on (a driver that gets no turn may still hold it at its
+    // lead for a moment, so the question is asked again after each look).
+    bool running = false;
+    for (int look = 0; look < 1000 && !running; ++look) {
+        ASSERT_TRUE(m_gate.WaitForLooks(1));
+        running = !ClockStandsStill();
+    }
+    EXPECT_TRUE(running);
+}
+
 TEST_F(GatedClockTest, ALimitAheadLetsTheClockRunThereAndNoFurther) {
     // From a stop, so that no look from before the limit lets the clock run past it.
     m_gate.Set(TimePoint::min());

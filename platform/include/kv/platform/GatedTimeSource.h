@@ -44,6 +44,9 @@ public:
     // The real time that passes until this clock reaches `deadline` at the present rate (at
     // least a short slice while the clock stands at a stop short of it).
     Duration RealTimeUntil(TimePoint deadline) const;
+    // True while the clock stands at a stop (the gate's, or the driver's last look that the
+    // clock has caught up with): it does not move on before something else happens.
+    bool Stopped() const;
     // Changes the rate from now on (time never jumps).
     void SetFactor(double factor);
     // Sets the gate and starts the driver; an empty gate lets the clock run freely. Once this

@@ -15,6 +15,12 @@ namespace kv::platform {
 // With a ForwardingTimeSource in force, the source it forwards to decides.
 std::optional<Duration> RealTimeUntil(TimePoint deadline);
 
+// True while the time source in force stands still until something else happens (a gated test
+// clock at a stop: the simulated line waits for this process to take what it sent). A thread
+// that sleeps on its own until a time of that clock then wakes for nothing until the stop ends;
+// the real clock never stands still.
+bool ClockStandsStill();
+
 // A time source that keeps the time of another one and only looks on (a test's record of the
 // waits a thread makes): its real time is that other source's.
 class ForwardingTimeSource : public TimeSource {
