@@ -207,7 +207,8 @@ bool TagSearchAnswered(const CmdCtrlBlock& block) {
 }
 
 // The lines in the order every table-driven positioner console lists them.
-std::vector<std::string> StandardConsoleLines(std::initializer_list<const char*> own) {
+std::vector<std::string> StandardConsoleLines(std::initializer_list<const char*> own,
+                                              std::initializer_list<const char*> universal) {
     std::vector<std::string> lines = {
         "000 Read Identifier",
         "001 Read Primary Variable",
@@ -222,6 +223,21 @@ std::vector<std::string> StandardConsoleLines(std::initializer_list<const char*>
         "019 Write Final Assembly",
         "038 Reset Configuration Changed Flag",
     };
+    const auto commandOf = [](std::string_view line) {
+        const std::optional<ConsoleLine> parsed = ParseConsoleLine(line);
+        return parsed ? parsed->command : -1;
+    };
+    for (const char* line : universal) {
+        const int command = commandOf(line);
+        const auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& listed) {
+            return commandOf(listed) >= command;
+        });
+        if (at != lines.end() && commandOf(*at) == command) {
+            *at = line;
+        } else {
+            lines.insert(at, line);
+        }
+    }
     lines.insert(lines.end(), own.begin(), own.end());
     return lines;
 }

@@ -98,9 +98,13 @@ std::string ConsoleIdentityText(
 // Read ID by Tag found a device: answered with response code 0.
 bool TagSearchAnswered(const CmdCtrlBlock& block);
 
-// The list lines of the requests every table-driven positioner console starts with (0 to 3,
-// 11 to 13, 16 to 19, 38, then a separator's place is the program's), followed by `own`.
-std::vector<std::string> StandardConsoleLines(std::initializer_list<const char*> own);
+// The list lines of the universal requests the programs' consoles start with (0 to 3,
+// 11 to 13, 16 to 19, 38, then a separator's place is the program's), followed by `own`. A
+// program whose device names one of these requests otherwise, or has one more of the universal
+// requests, gives it in `universal`: a line of a command already listed takes that line's place,
+// a line of another command goes in at its number's place.
+std::vector<std::string> StandardConsoleLines(std::initializer_list<const char*> own,
+                                              std::initializer_list<const char*> universal = {});
 
 // The reply texts every table-driven console gives alike from the bound values: the identity
 // (0, and 11 when a device answered, else "sHC500"); Read Message (12) "sHC6"; Read Tag,

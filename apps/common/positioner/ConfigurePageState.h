@@ -76,6 +76,24 @@ bool WriteKeepingChanges(Write&& write, bool& unwritten, SetModified&& setModifi
     return written;
 }
 
+// The check of a page's entries before a store, made only while `checked` (a shown, editable
+// page): entries that do not read (`read` false, the view has told why) or a refused check
+// (`firstFailure()`, said by `tell`) stop the store.
+template <class Read, class FirstFailure, class Tell>
+bool EntriesPass(bool checked, Read&& read, FirstFailure&& firstFailure, Tell&& tell) {
+    if (!checked) {
+        return true;
+    }
+    if (!read()) {
+        return false;
+    }
+    if (const auto failure = firstFailure()) {
+        tell(*failure);
+        return false;
+    }
+    return true;
+}
+
 template <class ValueSet, class View>
 class ConfigurePageState {
 public:

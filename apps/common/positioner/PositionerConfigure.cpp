@@ -1,7 +1,12 @@
 #include "positioner/PositionerConfigure.h"
 
+#include <algorithm>
+#include <span>
+
 #include "dialogs/PackedAsciiEntry.h"
+#include "helpers/PaddedText.h"
 #include "kv/platform/Clock.h"
+#include "kv/platform/Notifier.h"
 #include "kv/rc/ExportedTexts.h"
 
 namespace kv::appkit {
@@ -35,6 +40,31 @@ bool OutsideRange(float value, float lowest, float highest) {
 
 std::uint8_t WithBit(std::uint8_t byte, std::uint8_t mask, bool set) {
     return static_cast<std::uint8_t>(set ? byte | mask : byte & ~mask);
+}
+
+bool HasBit(std::uint8_t byte, std::uint8_t mask) {
+    return (byte & mask) != 0;
+}
+
+std::string RawField(const std::uint8_t* bytes, std::size_t width) {
+    return std::string(reinterpret_cast<const char*>(bytes), width);
+}
+
+std::string FieldText(const std::uint8_t* bytes, std::size_t width) {
+    std::string text = RawField(bytes, width);
+    text.erase(std::min(text.find('\0'), text.size()));
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+std::string PaddedUpper(std::string_view text, std::size_t width) {
+    std::string field(width, ' ');
+    kv::devframework::CopyUpperPadded(text, std::span<char>(field.data(), width));
+    return field;
+}
+
+void TellWarning(std::string_view text, const char* title) {
+    (void)kv::platform::GetNotifier().MessageBox(std::string(text), title, MB_OK | MB_ICONWARNING);
 }
 
 const char* PackedTextRefusal(std::string_view tag, std::string_view descriptor,

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "positioner/Characterization.h"
@@ -60,6 +61,18 @@ const char* PressureUnitName(std::uint8_t code);
 bool OutsideRange(float value, float lowest, float highest);
 
 std::uint8_t WithBit(std::uint8_t byte, std::uint8_t mask, bool set);
+bool HasBit(std::uint8_t byte, std::uint8_t mask);
+
+// A fixed-width text field of the bound values (tag, descriptor, message): `width` bytes from
+// `bytes` as they stand; as the page shows it, cut at the first zero (a field the device has
+// not sent yet holds zeros and shows as empty) and without trailing blanks; and a typed text as
+// the device stores it, upper case and padded with blanks to `width` (longer text cut).
+std::string RawField(const std::uint8_t* bytes, std::size_t width);
+std::string FieldText(const std::uint8_t* bytes, std::size_t width);
+std::string PaddedUpper(std::string_view text, std::size_t width);
+
+// A warning with an OK button over the program's `title`.
+void TellWarning(std::string_view text, const char* title);
 
 // The framework's refusal (a text symbol) of the first of the tag, descriptor and message that
 // holds a character packed ASCII cannot carry (` { | } ~, a control character, anything beyond

@@ -6,6 +6,7 @@
 
 #include "diagnostics/DiagnosticsPageModel.h"
 #include "dialogs/CErrorDlg.h"
+#include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "setup/SetupProgressDialog.h"
 
@@ -104,6 +105,21 @@ bool ShowProcedureError(const std::string& text) {
     CErrorDlg dialog(nullptr);
     dialog.m_Message = text;
     return dialog.DoModal() == IDCANCEL;
+}
+
+void SetProcedureDialogs(ProcedureHooks& hooks, QWidget* parent, const char* title,
+                         std::function<void(int topic)> showHelp, bool withBoost) {
+    hooks.message = [title](const std::string& text) {
+        (void)kv::platform::GetNotifier().MessageBox(text, title, MB_OK);
+    };
+    hooks.errorDialog = ShowProcedureError;
+    hooks.showHelp = std::move(showHelp);
+    hooks.showPidValues = [parent, withBoost](const ProcedurePid& before,
+                                              const ProcedurePid& after) {
+        PidValuesOptions options;
+        options.withBoost = withBoost;
+        ShowProcedurePidValues(ProcedureOwner(parent), before, after, options);
+    };
 }
 
 }  // namespace kv::appkit

@@ -49,4 +49,26 @@ DiagGraphRequest CheckStepGraphRequest();
 // The Error dialog without parent; true when it ended with "More Info".
 bool ShowProcedureError(const std::string& text);
 
+// The runner's dialogs in `hooks`: messages with OK over the program's `title`, the Error dialog,
+// the program's `showHelp` and the PID Values dialog (its Boost row only `withBoost`) over the
+// run's window, else `parent`.
+void SetProcedureDialogs(ProcedureHooks& hooks, QWidget* parent, const char* title,
+                         std::function<void(int topic)> showHelp, bool withBoost = true);
+
+// The reloads of the Configure and Calibrate (tuning) pages after a run changed the device:
+// each page of `pages()` that is open takes the device's values again; a missing link or page
+// is skipped.
+template <class Pages>
+void SetPageReloads(ProcedureHooks& hooks, const std::function<Pages()>& pages) {
+    const auto reload = [pages](auto page) {
+        return [pages, page] {
+            if (auto* open = pages ? pages().*page : nullptr) {
+                open->LoadDeviceValues();
+            }
+        };
+    };
+    hooks.reloadConfigure = reload(&Pages::configure);
+    hooks.reloadTuning = reload(&Pages::calibrate);
+}
+
 }  // namespace kv::appkit

@@ -27,6 +27,7 @@ namespace pcf = kv::appkit::configure;
 
 namespace jvp1_configure_model {
 
+using kv::appkit::HasBit;
 using kv::appkit::OutsideRange;
 using kv::appkit::WithBit;
 using std::chrono::milliseconds;
@@ -66,26 +67,13 @@ std::uint8_t Byte(std::string_view name) {
     return BoundValue<std::uint8_t>(name);
 }
 
-bool Bit(std::uint8_t byte, std::uint8_t mask) {
-    return (byte & mask) != 0;
-}
-
 std::string BoundField(std::string_view name, std::size_t width) {
-    return std::string(reinterpret_cast<const char*>(BoundBytes(name)), width);
+    return kv::appkit::RawField(BoundBytes(name), width);
 }
 
 // A field the device has not sent yet holds zeros: it shows as empty.
 std::string BoundText(std::string_view name, std::size_t width) {
-    std::string text = BoundField(name, width);
-    text.erase(std::min(text.find('\0'), text.size()));
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
-std::string PaddedUpper(const std::string& text, std::size_t width) {
-    std::string field(width, ' ');
-    kv::devframework::CopyUpperPadded(text, std::span<char>(field.data(), width));
-    return field;
+    return kv::appkit::FieldText(BoundBytes(name), width);
 }
 
 Jvp1ConfigFlags BoundFlags() {
@@ -132,10 +120,6 @@ std::uint8_t PressureUnitOf(const std::string& text) {
 // The language byte of the combo's selection; no selection keeps the device's byte.
 std::uint8_t LanguageOf(int selection) {
     return selection < 0 ? Byte("Language") : static_cast<std::uint8_t>(selection);
-}
-
-void Tell(const std::string& text) {
-    (void)kv::platform::GetNotifier().MessageBox(text, kProgramTitle, MB_OK | MB_ICONWARNING);
 }
 
 std::string Text(const char* symbol) {
@@ -195,10 +179,10 @@ bool DiffersFromDevice(const Jvp1ConfigureValues& v) {
         return c;
     }();
     return FlagsOf(v, BoundFlags()) != BoundFlags() ||
-           PaddedUpper(v.tag, pcf::kTagWidth) != BoundField("Tag", pcf::kTagWidth) ||
-           PaddedUpper(v.descriptor, pcf::kDescriptorWidth) !=
+           kv::appkit::PaddedUpper(v.tag, pcf::kTagWidth) != BoundField("Tag", pcf::kTagWidth) ||
+           kv::appkit::PaddedUpper(v.descriptor, pcf::kDescriptorWidth) !=
                BoundField("Descriptor", pcf::kDescriptorWidth) ||
-           PaddedUpper(v.message, pcf::kMessageWidth) !=
+           kv::appkit::PaddedUpper(v.message, pcf::kMessageWidth) !=
                BoundField("Message", pcf::kMessageWidth) ||
            v.assembly != BoundAssembly() ||
            static_cast<std::uint8_t>(v.pollingAddress) != Byte("PollingAddress") ||
@@ -240,16 +224,16 @@ Jvp1ConfigFlags FlagsOf(const Jvp1ConfigureValues& v, const Jvp1ConfigFlags& dev
 void LoadFlags(const Jvp1ConfigFlags& flags, Jvp1ConfigureValues& v) {
     const std::uint8_t f1 = flags.flags1;
     const std::uint8_t f2 = flags.flags2;
-    v.airAction = cfm::Bit(f1, cfm::kAirToCloseBit) ? 1 : 0;
-    v.acting = cfm::Bit(f1, cfm::kDoubleActingBit) ? 1 : 0;
-    v.direction = !cfm::Bit(f1, cfm::kReverseBit)          ? kDirect
-                  : cfm::Bit(f1, cfm::kHardwareReverseBit) ? kHardwareReverse
-                                                           : kSoftwareReverse;
-    v.failChoice = cfm::Bit(f1, cfm::kFailHighBit) ? 1 : 0;
-    v.bumpless = cfm::Bit(f1, pcf::kBumplessBit);
-    v.lowerLimitEnable = cfm::Bit(f2, pcf::kLowLimitBit);
-    v.upperLimitEnable = cfm::Bit(f2, pcf::kHighLimitBit);
-    v.tightShutoffEnable = cfm::Bit(f2, pcf::kTightShutoffBit);
+    v.airAction = cfm::HasBit(f1, cfm::kAirToCloseBit) ? 1 : 0;
+    v.acting = cfm::HasBit(f1, cfm::kDoubleActingBit) ? 1 : 0;
+    v.direction = !cfm::HasBit(f1, cfm::kReverseBit)          ? kDirect
+                  : cfm::HasBit(f1, cfm::kHardwareReverseBit) ? kHardwareReverse
+                                                              : kSoftwareReverse;
+    v.failChoice = cfm::HasBit(f1, cfm::kFailHighBit) ? 1 : 0;
+    v.bumpless = cfm::HasBit(f1, pcf::kBumplessBit);
+    v.lowerLimitEnable = cfm::HasBit(f2, pcf::kLowLimitBit);
+    v.upperLimitEnable = cfm::HasBit(f2, pcf::kHighLimitBit);
+    v.tightShutoffEnable = cfm::HasBit(f2, pcf::kTightShutoffBit);
     const int code = (f2 & pcf::kCharacterizationMask) >> pcf::kCharacterizationShift;
     v.characterization = code <= kCharacterizationCustom ? code : kNoChoice;
     v.buttonLock = flags.flags3 & pcf::kButtonLockMask;
@@ -376,17 +360,12 @@ void Jvp1ConfigureModel::ReadDeviceValues() {
 }
 
 bool Jvp1ConfigureModel::ValidateEntries() {
-    if (!m_initialised || !m_editable) {
-        return true;
-    }
-    if (!ReadValues()) {
-        return false;
-    }
-    if (const auto failure = FirstFailedCheck(m_values, ControllerOn())) {
-        cfm::Tell(ConfigureFailureText(*failure));
-        return false;
-    }
-    return true;
+    return kv::appkit::EntriesPass(
+        m_initialised && m_editable, [this] { return ReadValues(); },
+        [this] { return FirstFailedCheck(m_values, ControllerOn()); },
+        [](const Jvp1ConfigureFailure& failure) {
+            kv::appkit::TellWarning(ConfigureFailureText(failure), kProgramTitle);
+        });
 }
 
 bool Jvp1ConfigureModel::IsModified() const {
@@ -458,7 +437,7 @@ void Jvp1ConfigureModel::StoreTexts() {
                             {v.message, "Message", pcf::kMessageWidth, "sCF3_18"}};
     for (const Field& field : fields) {
         if (field.text.size() > field.width) {
-            cfm::Tell(cfm::Text(field.cutSymbol));
+            kv::appkit::TellWarning(kv::rc::ProgramText(field.cutSymbol), kProgramTitle);
         }
     }
     for (const Field& field : fields) {
@@ -478,7 +457,7 @@ bool Jvp1ConfigureModel::WriteToDevice() {
             if (block.IsResponseOk()) {
                 return true;
             }
-            cfm::Tell(cfm::WriteFailedText(command, block));
+            kv::appkit::TellWarning(cfm::WriteFailedText(command, block), kProgramTitle);
             return false;
         };
         PostProcessCommandData(kCmdWriteErrorLimits);

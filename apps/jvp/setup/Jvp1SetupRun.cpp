@@ -62,12 +62,6 @@ MonitorHooks* MonitorOf(const Jvp1ProcedureLinks& links) {
     return links.pages ? links.pages().monitor : nullptr;
 }
 
-void ReloadPage(EditPageHooks* page) {
-    if (page != nullptr) {
-        page->LoadDeviceValues();
-    }
-}
-
 // The mode each task runs in: the air action in Configure, find stops and the tuning in
 // Calibrate; the others where they are.
 bool EnterTaskMode(const Jvp1ProcedureLinks& links, int code) {
@@ -224,29 +218,18 @@ appkit::ProcedureHooks Jvp1ProcedureHooks(QWidget* parent, const Jvp1ProcedureLi
     hooks.restoreStartingMode = [links](int mode) { ReturnJvp1ToMode(links, mode); };
     hooks.pollDevice = Jvp1BusyProbe;
     hooks.checkStart = Jvp1StartCheck;
-    hooks.reloadConfigure = [links] {
-        ReloadPage(links.pages ? links.pages().configure : nullptr);
-    };
-    hooks.reloadTuning = [links] { ReloadPage(links.pages ? links.pages().calibrate : nullptr); };
+    appkit::SetPageReloads(hooks, links.pages);
     hooks.deadZonePercent = [] { return Jvp1().derived.g_DeadZonePercent; };
     hooks.setFactoryTimes = [](double time1, double time2) {
         Jvp1().derived.g_PositionTime1Sec = static_cast<float>(time1);
         Jvp1().derived.g_PositionTime2Sec = static_cast<float>(time2);
     };
-    hooks.message = [](const std::string& text) {
-        kv::platform::GetNotifier().MessageBox(text, kProgramTitle, MB_OK);
-    };
     hooks.ask = [](const std::string& text) {
         return kv::platform::GetNotifier().MessageBox(text, kProgramTitle, MB_OKCANCEL) == IDOK;
     };
-    hooks.errorDialog = appkit::ShowProcedureError;
-    hooks.showHelp = [](int topic) { CKvHelp::Instance()->ShowHelp(topic); };
-    hooks.showPidValues = [parent](const appkit::ProcedurePid& before,
-                                   const appkit::ProcedurePid& after) {
-        appkit::PidValuesOptions options;
-        options.withBoost = false;
-        appkit::ShowProcedurePidValues(appkit::ProcedureOwner(parent), before, after, options);
-    };
+    appkit::SetProcedureDialogs(
+        hooks, parent, kProgramTitle, [](int topic) { CKvHelp::Instance()->ShowHelp(topic); },
+        false);
     hooks.showGraph = [parent] {
         Jvp1DiagDevice device;
         (void)OpenJvp1DiagGraph(appkit::ProcedureOwner(parent), device,

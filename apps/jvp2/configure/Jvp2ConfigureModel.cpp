@@ -32,7 +32,9 @@ namespace pcf = kv::appkit::configure;
 
 namespace jvp2_configure_model {
 
+using kv::appkit::HasBit;
 using kv::appkit::OutsideRange;
+using kv::appkit::PaddedUpper;
 using kv::appkit::WithBit;
 using std::chrono::milliseconds;
 
@@ -78,33 +80,22 @@ std::uint8_t Byte(std::string_view name) {
     return Bound<std::uint8_t>(name);
 }
 
-bool Bit(std::uint8_t byte, std::uint8_t mask) {
-    return (byte & mask) != 0;
-}
-
 bool PressureSensor() {
     return kv::jvp2::PressureSensorFitted();
 }
 
 bool SwitchInstalled() {
-    return Bit(Byte("OptionConfig"), kSwitchOptionBit);
+    return HasBit(Byte("OptionConfig"), kSwitchOptionBit);
 }
 
 bool RestrictedModel() {
-    return Bit(Byte("OptionConfig"), kRestrictedModelBit);
-}
-
-std::string BoundField(std::string_view name, std::size_t width) {
-    return std::string(reinterpret_cast<const char*>(BoundBytes(name)), width);
+    return HasBit(Byte("OptionConfig"), kRestrictedModelBit);
 }
 
 // A field the device has not sent yet holds zeros: it shows as empty, not as characters the
 // packed-ASCII check would refuse.
 std::string BoundText(std::string_view name, std::size_t width) {
-    std::string text = BoundField(name, width);
-    text.erase(std::min(text.find('\0'), text.size()));
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
+    return kv::appkit::FieldText(BoundBytes(name), width);
 }
 
 // The identity texts and the assembly number from the bound values.
@@ -117,24 +108,10 @@ void LoadIdentity(Jvp2ConfigureValues& v) {
     v.assembly = Jvp2().boundValues.AssyNumber & pcf::kAssemblyMask;
 }
 
-std::string PaddedUpper(const std::string& text, std::size_t width) {
-    std::string field(width, ' ');
-    kv::devframework::CopyUpperPadded(text, std::span<char>(field.data(), width));
-    return field;
-}
-
 // A bound field as the page shows it and a store would write it back (a field of zeros as
 // blanks), so that a field the device has not sent is no change.
 std::string ShownField(std::string_view name, std::size_t width) {
     return PaddedUpper(BoundText(name, width), width);
-}
-
-void Tell(const std::string& text) {
-    (void)kv::platform::GetNotifier().MessageBox(text, kProgramTitle, MB_OK | MB_ICONWARNING);
-}
-
-std::string Text(const char* symbol) {
-    return std::string(kv::rc::ProgramText(symbol));
 }
 
 std::string SwitchFunctionText(int function) {
@@ -331,7 +308,7 @@ std::string ConfigureFailureText(const Jvp2ConfigureFailure& failure) {
         return kv::appkit::FillLibraryText(kv::rc::ProgramText(failure.symbol),
                                            {failure.switchNumber});
     }
-    return cm::Text(failure.symbol);
+    return std::string(kv::rc::ProgramText(failure.symbol));
 }
 
 Jvp2ConfigureModel::Jvp2ConfigureModel(Jvp2ConfigureView* view, Jvp2ConfigureLinks links)
@@ -426,22 +403,22 @@ void Jvp2ConfigureModel::LoadDeviceValues() {
     const std::uint8_t f1 = cm::Byte("ConfigFlags1");
     const std::uint8_t f2 = cm::Byte("ConfigFlags2");
     v.characterization = (f2 & pcf::kCharacterizationMask) >> pcf::kCharacterizationShift;
-    v.airAction = cm::Bit(f1, cm::kAirToOpenBit) ? 0 : 1;
-    v.acting = cm::Bit(f1, cm::kSingleActingBit) ? 0 : 1;
+    v.airAction = cm::HasBit(f1, cm::kAirToOpenBit) ? 0 : 1;
+    v.acting = cm::HasBit(f1, cm::kSingleActingBit) ? 0 : 1;
     v.buttonLock = cm::Byte("ConfigFlags3") & pcf::kButtonLockMask;
-    v.bumpless = cm::Bit(f1, pcf::kBumplessBit);
+    v.bumpless = cm::HasBit(f1, pcf::kBumplessBit);
     v.transferTime = cm::Byte("BumplessSpeed");
-    v.autoRezero = !cm::Bit(f2, cm::kNoAutoRezeroBit);
+    v.autoRezero = !cm::HasBit(f2, cm::kNoAutoRezeroBit);
     v.errorBand = Bound<float>("PositionErrorBand");
     v.time1 = g.positionTime1Sec;
     v.time1Enable = cm::TimeOn(v.time1);
     v.time2 = g.positionTime2Sec;
     v.time2Enable = cm::TimeOn(v.time2);
-    v.tightShutoffEnable = cm::Bit(f2, pcf::kTightShutoffBit);
+    v.tightShutoffEnable = cm::HasBit(f2, pcf::kTightShutoffBit);
     v.tightShutoff = Bound<float>("TightShutoff");
-    v.lowerLimitEnable = cm::Bit(f2, pcf::kLowLimitBit);
+    v.lowerLimitEnable = cm::HasBit(f2, pcf::kLowLimitBit);
     v.lowerLimit = Bound<float>("LowPositionLimit");
-    v.upperLimitEnable = cm::Bit(f2, pcf::kHighLimitBit);
+    v.upperLimitEnable = cm::HasBit(f2, pcf::kHighLimitBit);
     v.upperLimit = Bound<float>("HighPositionLimit");
     v.nearClosed = Bound<float>("NearPosition");
     // The list has two languages: another code reads as the first, in the device values too.
@@ -463,7 +440,7 @@ void Jvp2ConfigureModel::LoadDeviceValues() {
         Jvp2SwitchValues& s = v.switches[i];
         s.function = type & cm::kSwitchFunctionMask;
         s.functionText = cm::SwitchFunctionText(s.function);
-        s.normally = cm::Bit(type, cm::kNormallyOpenBit) ? 1 : 0;
+        s.normally = cm::HasBit(type, cm::kNormallyOpenBit) ? 1 : 0;
         s.value = Bound<float>(cm::kSwitchValueNames[i]);
     }
     v.custom = g.boundValues.Custom;
@@ -476,17 +453,12 @@ void Jvp2ConfigureModel::LoadDeviceValues() {
 }
 
 bool Jvp2ConfigureModel::ValidateEntries() {
-    if (!m_initialised || !m_editable) {
-        return true;
-    }
-    if (!ReadValues()) {
-        return false;
-    }
-    if (const auto failure = FirstFailedCheck(m_values)) {
-        cm::Tell(ConfigureFailureText(*failure));
-        return false;
-    }
-    return true;
+    return kv::appkit::EntriesPass(
+        m_initialised && m_editable, [this] { return ReadValues(); },
+        [this] { return FirstFailedCheck(m_values); },
+        [](const Jvp2ConfigureFailure& failure) {
+            kv::appkit::TellWarning(ConfigureFailureText(failure), kProgramTitle);
+        });
 }
 
 bool Jvp2ConfigureModel::IsModified() const {
@@ -522,7 +494,7 @@ void Jvp2ConfigureModel::StoreVariables() {
         {v.message.size() > pcf::kMessageWidth, "sCF3_18"}};
     for (const auto& [shown, symbol] : cut) {
         if (shown) {
-            cm::Tell(cm::Text(symbol));
+            kv::appkit::TellWarning(kv::rc::ProgramText(symbol), kProgramTitle);
         }
     }
     std::copy(d.tag.begin(), d.tag.end(), reinterpret_cast<char*>(BoundBytes("Tag")));

@@ -8,7 +8,6 @@
 #include "helpers/Jvp2Bound.h"
 #include "helpers/Jvp2CommandData.h"
 #include "kv/hartio/CmdCtrlBlock.h"
-#include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "monitor/Jvp2MonitorModel.h"
 #include "settings/CKvHelp.h"
@@ -90,12 +89,6 @@ void RestoreStartingMode(const Jvp2ProcedureLinks& links, int startingMode) {
     (void)monitor->OnOperatingMode();
 }
 
-void ReloadPage(EditPageHooks* page) {
-    if (page != nullptr) {
-        page->LoadDeviceValues();
-    }
-}
-
 // The tuning's check step in the Diagnostic Graph: slot 0 as step data.
 void ShowCheckStep(QWidget* parent) {
     (void)OpenJvp2DiagGraph(parent, appkit::CheckStepGraphRequest(), false);
@@ -166,26 +159,15 @@ appkit::ProcedureHooks Jvp2ProcedureHooks(QWidget* parent, const Jvp2ProcedureLi
     hooks.restoreStartingMode = [links](int mode) { RestoreStartingMode(links, mode); };
     hooks.pollDevice = Jvp2PollProcess;
     hooks.checkStart = Jvp2StartCheck;
-    hooks.reloadConfigure = [links] {
-        ReloadPage(links.pages ? links.pages().configure : nullptr);
-    };
-    hooks.reloadTuning = [links] { ReloadPage(links.pages ? links.pages().calibrate : nullptr); };
+    appkit::SetPageReloads(hooks, links.pages);
     hooks.deadZonePercent = [] { return Jvp2().frameworkGlobals.DeadZonePercent; };
     hooks.setPositionTimes = [](double seconds) {
         Jvp2().positionTime1Sec = static_cast<float>(seconds);
         Jvp2().positionTime2Sec = static_cast<float>(seconds);
     };
-    hooks.message = [](const std::string& text) {
-        kv::platform::GetNotifier().MessageBox(text, kProgramTitle, MB_OK);
-    };
-    hooks.errorDialog = appkit::ShowProcedureError;
-    hooks.showHelp = [](int topic) { CKvHelp::Instance()->ShowHelp(topic); };
-    hooks.showPidValues = [parent](const appkit::ProcedurePid& before,
-                                   const appkit::ProcedurePid& after) {
-        appkit::PidValuesOptions options;
-        options.withBoost = false;
-        appkit::ShowProcedurePidValues(appkit::ProcedureOwner(parent), before, after, options);
-    };
+    appkit::SetProcedureDialogs(
+        hooks, parent, kProgramTitle, [](int topic) { CKvHelp::Instance()->ShowHelp(topic); },
+        false);
     hooks.showGraph = [parent] { ShowCheckStep(appkit::ProcedureOwner(parent)); };
     hooks.collection = Collection();
     hooks.writeBackup = appkit::ProcedureBackupTask(

@@ -47,13 +47,10 @@ bool BurstlessMux() {
            (g.frameworkGlobals.MuxType == 3 || g.frameworkGlobals.MuxType == 5);
 }
 
+using kv::appkit::HasBit;
 using kv::appkit::PressureUnitCode;
 using kv::appkit::PressureUnitName;
 using kv::appkit::WithBit;
-
-bool Bit(std::uint8_t byte, std::uint8_t mask) {
-    return (byte & mask) != 0;
-}
 
 std::string TrimmedRight(std::string text) {
     text.erase(text.find_last_not_of(' ') + 1);
@@ -130,10 +127,6 @@ bool Outside(float value, float lowest, float highest) {
 
 bool OutsideWhole(std::int64_t value, std::int64_t lowest, std::int64_t highest) {
     return value < lowest || value > highest;
-}
-
-void Tell(const std::string& text) {
-    (void)kv::platform::GetNotifier().MessageBox(text, kProgramTitle, MB_OK | MB_ICONWARNING);
 }
 
 struct ConfigureCheck {
@@ -214,7 +207,7 @@ void ApplyUntickedLimits(ConfigureValues& values) {
 }
 
 Jvp2xrConfigureModel::Jvp2xrConfigureModel(Jvp2xrConfigureView* view, ConfigureLinks links)
-    : m_view(view), m_links(std::move(links)) {}
+    : ConfigurePageState(view), m_links(std::move(links)) {}
 
 bool Jvp2xrConfigureModel::WideDevice() {
     return BoundByte("DeviceType") == kHart6DeviceType ||
@@ -239,7 +232,7 @@ void Jvp2xrConfigureModel::OnInitDialog() {
     EnableEditing(m_editable);
     LoadDeviceValues();
     ApplyUntickedValues(m_values);
-    if (!Bit(BoundByte("OptionConfig"), w::kSwitchOptionBit)) {
+    if (!HasBit(BoundByte("OptionConfig"), w::kSwitchOptionBit)) {
         for (kv::appkit::IOSwitch& s : m_values.io.switches) {
             s.value = 0.0F;
         }
@@ -251,24 +244,12 @@ void Jvp2xrConfigureModel::OnInitDialog() {
 
 void Jvp2xrConfigureModel::OnSetActive() {
     // An unapplied change of the bumpless check box is dropped; other edits stay.
-    m_values.bumpless = Bit(BoundByte("ConfigFlags1"), w::kBumplessBit);
+    m_values.bumpless = HasBit(BoundByte("ConfigFlags1"), w::kBumplessBit);
     ShowValues();
 }
 
 bool Jvp2xrConfigureModel::OnKillActive() {
     return !m_editable || ValidateEdits();
-}
-
-bool Jvp2xrConfigureModel::ReadValues() {
-    if (!m_initialised) {
-        return true;
-    }
-    std::optional<ConfigureValues> read = m_view->ReadValues(m_values);
-    if (!read) {
-        return false;
-    }
-    m_values = std::move(*read);
-    return true;
 }
 
 void Jvp2xrConfigureModel::ShowValues() {
@@ -293,9 +274,9 @@ void Jvp2xrConfigureModel::LoadDeviceValues() {
     const std::uint8_t f2 = BoundByte("ConfigFlags2");
     const int characterization = (f2 & w::kCharacterizationMask) >> w::kCharacterizationShift;
     v.characterization = characterization <= kLastCharacterization ? characterization : kNoRadio;
-    v.airAction = Bit(f1, w::kAirToOpenBit) ? 0 : 1;
+    v.airAction = HasBit(f1, w::kAirToOpenBit) ? 0 : 1;
     v.buttonLock = BoundByte("ConfigFlags3") & w::kButtonLockMask;
-    v.bumpless = Bit(f1, w::kBumplessBit);
+    v.bumpless = HasBit(f1, w::kBumplessBit);
     v.transferTime = BoundByte("BumplessSpeed");
     v.errorBand = Bound<float>("PositionErrorBand");
     v.time1Enable = BoundByte("PosErr1Enable") != 0;
@@ -303,15 +284,15 @@ void Jvp2xrConfigureModel::LoadDeviceValues() {
     v.time2Enable = BoundByte("PosErr2Enable") != 0;
     v.time2 = Bound<float>("PositionTime2");
     v.nearClosed = Bound<float>("NearPosition");
-    v.tightShutoffEnable = Bit(f2, w::kTightShutoffBit);
+    v.tightShutoffEnable = HasBit(f2, w::kTightShutoffBit);
     v.tightShutoff = Bound<float>("TightShutoff");
-    v.lowerLimitEnable = Bit(f2, w::kLowLimitBit);
+    v.lowerLimitEnable = HasBit(f2, w::kLowLimitBit);
     v.lowerLimit = Bound<float>("LowPositionLimit");
-    v.upperLimitEnable = Bit(f2, w::kHighLimitBit);
+    v.upperLimitEnable = HasBit(f2, w::kHighLimitBit);
     v.upperLimit = Bound<float>("HighPositionLimit");
-    v.allowOverride = !Bit(f2, w::kNoOverrideBit);
-    v.autoRezero = !Bit(f2, w::kNoAutoRezeroBit);
-    v.acting = Bit(BoundByte("OptionConfig", 1), w::kSingleActingBit) ? 0 : 1;
+    v.allowOverride = !HasBit(f2, w::kNoOverrideBit);
+    v.autoRezero = !HasBit(f2, w::kNoAutoRezeroBit);
+    v.acting = HasBit(BoundByte("OptionConfig", 1), w::kSingleActingBit) ? 0 : 1;
     v.pressureUnit = PressureUnitName(BoundByte("PresUnits"));
     if (BoundByte("Language") > kLastLanguage) {
         SetBound<std::uint8_t>("Language", 0);
@@ -366,17 +347,12 @@ void Jvp2xrConfigureModel::ReadDeviceValues() {
 }
 
 bool Jvp2xrConfigureModel::ValidateEdits() {
-    if (!m_initialised || !m_editable) {
-        return true;
-    }
-    if (!ReadValues()) {
-        return false;
-    }
-    if (const auto failure = FirstFailedCheck(m_values, WideDevice())) {
-        Tell(ConfigureFailureText(*failure));
-        return false;
-    }
-    return true;
+    return kv::appkit::EntriesPass(
+        m_initialised && m_editable, [this] { return ReadValues(); },
+        [this] { return FirstFailedCheck(m_values, WideDevice()); },
+        [](const ConfigureFailure& failure) {
+            kv::appkit::TellWarning(ConfigureFailureText(failure), kProgramTitle);
+        });
 }
 
 void Jvp2xrConfigureModel::StoreEdits() {
@@ -442,7 +418,7 @@ void Jvp2xrConfigureModel::StoreTexts() {
     const ConfigureValues& v = m_values;
     const std::string longTag = TrimmedRight(v.longTag);
     if (longTag != v.longTag && WideDevice()) {
-        Tell(kTrailingSpaceText);
+        kv::appkit::TellWarning(kTrailingSpaceText, kProgramTitle);
     }
     const std::pair<bool, std::string> notices[] = {
         {v.tag.size() > pcf::kTagWidth, std::string(kv::rc::ProgramText("sCF3_16"))},
@@ -452,7 +428,7 @@ void Jvp2xrConfigureModel::StoreTexts() {
     };
     for (const auto& [shown, text] : notices) {
         if (shown) {
-            Tell(text);
+            kv::appkit::TellWarning(text, kProgramTitle);
         }
     }
     StorePaddedUpper("Tag", v.tag, pcf::kTagWidth);
@@ -472,7 +448,7 @@ bool Jvp2xrConfigureModel::SendChecked(int command, CmdCtrlBlock& block) {
 bool Jvp2xrConfigureModel::WriteDeviceValues() {
     // A write the device did not take keeps the page changed, so the entries are not lost and
     // the caller does not leave setup mode as if they were stored.
-    return kv::appkit::WriteKeepingChanges(
+    return WriteKeepingChanges(
         [&] {
             CmdCtrlBlock block(1, 1);
             bool taken = true;
@@ -505,8 +481,7 @@ bool Jvp2xrConfigureModel::WriteDeviceValues() {
             taken = WritePollingAddress(block) && taken;
             taken = WriteBurst(block) && taken;
             return taken;
-        },
-        m_unwritten, [this](bool modified) { SetModified(modified); });
+        });
 }
 
 bool Jvp2xrConfigureModel::WritePollingAddress(CmdCtrlBlock& block) {
@@ -544,7 +519,7 @@ bool Jvp2xrConfigureModel::WriteBurst(CmdCtrlBlock& block) {
     // The slot codes go silently: a refusal gets the page's own message, not the server's box.
     block.m_ShowErrors = 0;
     if (!SendChecked(w::kWriteBurstSlots, block)) {
-        Tell(kBurstNotCorrectText);
+        kv::appkit::TellWarning(kBurstNotCorrectText, kProgramTitle);
     }
     block.m_ShowErrors = 1;
     const bool command = SendChecked(w::kWriteBurstCommand, block);
@@ -604,26 +579,11 @@ bool Jvp2xrConfigureModel::DiffersFromDevice(const ConfigureValues& v) const {
 }
 
 bool Jvp2xrConfigureModel::IsModified() const {
-    if (!m_editable || !m_initialised) {
-        return false;
-    }
-    // The entries were stored for a write the device did not take: they match the bound values,
-    // but the device still holds its own.
-    if (m_unwritten) {
-        return true;
-    }
-    const std::optional<ConfigureValues> typed = m_view->PeekValues(m_values);
-    if (!typed) {
-        return true;
-    }
-    return typed->pollingAddress != BoundByte("PollingAddress") || DiffersFromDevice(*typed);
-}
-
-void Jvp2xrConfigureModel::SetModified(bool modified) {
-    m_modified = modified;
-    if (m_initialised) {
-        m_view->EnableApply(modified && m_editable);
-    }
+    // Entries stored for a write the device did not take match the bound values, but the device
+    // still holds its own: they count as a change.
+    return TypedEntriesDiffer([this](const ConfigureValues& typed) {
+        return typed.pollingAddress != BoundByte("PollingAddress") || DiffersFromDevice(typed);
+    });
 }
 
 void Jvp2xrConfigureModel::UpdateApplyButton() {

@@ -113,7 +113,9 @@ struct ConfigureLinks {
     std::function<void(std::uint8_t presUnits)> pressureUnitsChanged;
 };
 
-class Jvp2xrConfigureModel final : public ConfigureHooks {
+class Jvp2xrConfigureModel final
+    : public ConfigureHooks,
+      public kv::appkit::ConfigurePageState<ConfigureValues, Jvp2xrConfigureView> {
 public:
     // `view` null: the windowless page of the data-file restore.
     explicit Jvp2xrConfigureModel(Jvp2xrConfigureView* view, ConfigureLinks links = {});
@@ -151,20 +153,12 @@ public:
     static kv::appkit::IOOptionBits IOBits();
     static bool BurstSettingsAvailable();
 
-    bool Initialised() const { return m_initialised; }
-    bool Editable() const { return m_editable; }
-    bool Modified() const { return m_modified; }
     // A polling address stored from the page and not yet taken by the device.
     bool PollingAddressPending() const { return m_pollingChanged; }
     int LoadedPollingAddress() const { return m_loadedPollingAddress; }
-    ConfigureValues& Values() { return m_values; }
-    const ConfigureValues& Values() const { return m_values; }
-    // The entries from the view while the window exists; false after a conversion message.
-    bool ReadValues();
 
 private:
     void ShowValues();
-    void SetModified(bool modified);
     ConfigureEnabling Enabling() const;
     bool DiffersFromDevice(const ConfigureValues& v) const;
     // One command with `block`; false when it was not answered with status 1.
@@ -173,14 +167,7 @@ private:
     bool WriteBurst(CmdCtrlBlock& block);
     void StoreTexts();
 
-    Jvp2xrConfigureView* m_view;
     ConfigureLinks m_links;
-    ConfigureValues m_values;
-    bool m_initialised = false;
-    bool m_editable = false;
-    bool m_modified = false;
-    // The last write was not taken whole: the bound values hold what the device may not.
-    bool m_unwritten = false;
     // Set by the change test when the typed address differs from the device's.
     bool m_pollingChanged = false;
     int m_loadedPollingAddress = 0;

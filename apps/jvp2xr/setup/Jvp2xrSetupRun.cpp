@@ -8,7 +8,6 @@
 #include "hart/WaitWithMessages.h"
 #include "helpers/Jvp2xrCommandRules.h"
 #include "io/ProcessHartIO.h"
-#include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/rc/ProgramTexts.h"
 #include "monitor/Jvp2xrMonitorModel.h"
@@ -176,15 +175,7 @@ appkit::ProcedureHooks Jvp2xrProcedureHooks(QWidget* parent, const ProcedurePage
             appkit::WaitWithMessages(kPumpMs);
         }
     };
-    hooks.message = [](const std::string& text) {
-        kv::platform::GetNotifier().MessageBox(text, kProgramTitle, MB_OK);
-    };
-    hooks.errorDialog = appkit::ShowProcedureError;
-    hooks.showHelp = ShowHelp;
-    hooks.showPidValues = [parent](const appkit::ProcedurePid& before,
-                                   const appkit::ProcedurePid& after) {
-        appkit::ShowProcedurePidValues(appkit::ProcedureOwner(parent), before, after);
-    };
+    appkit::SetProcedureDialogs(hooks, parent, kProgramTitle, ShowHelp);
     hooks.showGraph = [parent] { ShowCheckStep(appkit::ProcedureOwner(parent)); };
     hooks.writeBackup = [parent] {
         const BackupOutcome outcome =

@@ -286,5 +286,35 @@ TEST(StandardReplyTextTest, TheStandardLinesComeFirstThenTheProgramsOwn) {
     EXPECT_EQ(lines.back(), "141 Read Raw Data");
 }
 
+TEST(StandardReplyTextTest, AProgramsUniversalLinesReplaceByNumberOrGoInAtTheirPlace) {
+    const std::vector<std::string> lines = StandardConsoleLines(
+        {"--------", "141 Read Raw Data"}, {"003 Read Dynamic Variables", "015 Read PV Out Info",
+                                            "020 Read Long Tag", "019 Write Assembly Number"});
+    const std::vector<std::string> expected = {
+        "000 Read Identifier",
+        "001 Read Primary Variable",
+        "002 Read Current",
+        "003 Read Dynamic Variables",
+        "011 Read ID from Tag",
+        "012 Read Message",
+        "013 Read Tag & Descriptor",
+        "015 Read PV Out Info",
+        "016 Read Assembly Number",
+        "017 Write Message",
+        "018 Write Tag & Descriptor",
+        "019 Write Assembly Number",
+        "020 Read Long Tag",
+        "038 Reset Configuration Changed Flag",
+        "--------",
+        "141 Read Raw Data",
+    };
+    EXPECT_EQ(lines, expected);
+    // A line past the last universal one goes before the program's own lines.
+    const std::vector<std::string> last = StandardConsoleLines({"--------"}, {"048 Read Status"});
+    ASSERT_EQ(last.size(), 14U);
+    EXPECT_EQ(last[12], "048 Read Status");
+    EXPECT_EQ(last[13], "--------");
+}
+
 }  // namespace
 }  // namespace kv::appkit::table_console_test
