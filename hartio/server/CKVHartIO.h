@@ -429,7 +429,8 @@ private:
     kv::hartio::RtsMode RtsModeNow() const;
     void ClosePort();
     // Returns once the modem of a port just opened has settled (at once for any other line).
-    // Request side, before queueing; never under the port mutex.
+    // Request side, before queueing; never under the port mutex. It gives the caller's window
+    // its events (when it yields control) only for the server's first opening.
     void WaitForModemSettle();
     void WriteFrame();
     void ReadFrame();
