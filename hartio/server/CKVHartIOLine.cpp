@@ -123,9 +123,11 @@ void CKVHartIO::ReopenLineIfLeft() {
     }
 }
 
-void CKVHartIO::ClosePort() {
+void CKVHartIO::ClosePort(bool endSettle) {
     m_line.portOpen = false;
-    m_line.settle = 0;
+    if (endSettle) {
+        m_line.settle = 0;
+    }
     if (m_line.port) {
         ReleasePolledPort(m_line.port->Descriptor());
         m_line.port->Close();
@@ -161,7 +163,11 @@ SerialPort& CKVHartIO::LinePort() {
 HRESULT CKVHartIO::OpenComPort(std::int32_t nComPort, std::int32_t nBaudRate) {
     // The original goes on without the mutex after waiting in vain; so do we.
     PortLock lock(m_portMutex, LineState::kPortMutexWaitMs);
-    ClosePort();
+    // A request that waits out a settle meanwhile finds no gap between the closing and this
+    // opening's own settle: it waits from now on.
+    const bool first = !m_line.openedBefore.exchange(true);
+    m_line.settle = LineState::kSettling | kv::platform::GetTickCount();
+    ClosePort(false);
     m_link.comPort = nComPort;
     m_link.baudRate = nBaudRate;
     SerialPort& port = LinePort();
@@ -169,9 +175,11 @@ HRESULT CKVHartIO::OpenComPort(std::int32_t nComPort, std::int32_t nBaudRate) {
                                             !m_link.ispHart};
     switch (port.Open(kv::hartio::ComPortPath(nComPort), settings)) {
         case SerialPort::OpenResult::NotOpened:
+            m_line.settle = 0;
             DeleteMasterTimer();
             return S_FALSE;
         case SerialPort::OpenResult::SettingsRefused:
+            m_line.settle = 0;
             // Left open, as the caller may still want to close it; the IO loop does not serve it.
             return S_FALSE;
         case SerialPort::OpenResult::Opened:
@@ -184,8 +192,8 @@ HRESULT CKVHartIO::OpenComPort(std::int32_t nComPort, std::int32_t nBaudRate) {
     (void)port.Write(std::span(&kWakeByte, 1));
     // The UART FIFO trigger level of the original has no termios counterpart; the driver's
     // default serves, as a driver that refuses the setting did there.
-    const bool first = !m_line.openedBefore.exchange(true);
     if (auto timer = MasterTimer()) {
+        m_line.settle = 0;
         // A timer swapped in by Mux wakes the IO loop and times as our master role from here.
         timer->SetIoWake([this] { WakeForMasterTimer(); });
         timer->SetPrimary(m_address.primaryMaster);

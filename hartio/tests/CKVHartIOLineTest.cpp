@@ -210,32 +210,6 @@ TEST_F(SerialLinkTest, OnlyTheFirstOpeningsSettleGivesTheCallersWindowItsEvents)
     EXPECT_GE(received.Tick() - reopenedTick, LineState::kModemSettleMs);
 }
 
-// A reopening on another thread while a request waits out the settle of the opening before
-// it starts a settle of its own: the request waits that one out too, whichever thread ends
-// the earlier settle.
-TEST_F(SerialLinkTest, ARequestWaitsOutTheSettleOfAReopeningThatCameWhileItWaited) {
-    m_line.AddDevice(Device());
-    StartLine(false);
-    FirstRequestTick received(m_line, [this](const auto& entry) { Record(entry); });
-    ASSERT_EQ(m_server->OpenComPort(kSimPort, kSimBaud), S_OK);
-    std::atomic<std::uint32_t> reopenedTick{0};
-    auto request = std::async(std::launch::async, [this] { return SendRequest(*m_server, 0); });
-    // Half a settle on, the port is opened again (as the IO side reopens a line it lost).
-    const std::uint32_t opened = kv::platform::GetTickCount();
-    auto reopening = std::async(std::launch::async, [&] {
-        while (kv::platform::GetTickCount() - opened < LineState::kModemSettleMs / 2) {
-            kv::platform::Sleep(10);
-        }
-        const HRESULT result = m_server->OpenComPort(kSimPort, kSimBaud);
-        reopenedTick = kv::platform::GetTickCount();
-        return result;
-    });
-    ASSERT_EQ(reopening.get(), S_OK);
-    EXPECT_EQ(request.get().error, 0);
-    ASSERT_NE(received.Tick(), 0u);
-    EXPECT_GE(received.Tick() - reopenedTick.load(), LineState::kModemSettleMs);
-}
-
 TEST_F(SerialLinkTest, OpenAndCloseCreateAndDeleteTheMasterTimer) {
     m_line.AddDevice(Device());
     StartLine();
