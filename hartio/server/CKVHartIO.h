@@ -443,9 +443,11 @@ private:
     void ReleasePolledPort(int fd);
     void EndPortPoll();
     kv::hartio::RtsMode RtsModeNow() const;
-    void ClosePort();
+    // `endSettle` false: an opening follows at once and keeps the settle it set.
+    void ClosePort(bool endSettle = true);
     // Returns once the modem of a port just opened has settled (at once for any other line).
-    // Request side, before queueing; never under the port mutex.
+    // Request side, before queueing; never under the port mutex. It gives the caller's window
+    // its events (when it yields control) only for the server's first opening.
     void WaitForModemSettle();
     void WriteFrame();
     void ReadFrame();

@@ -126,9 +126,11 @@ void CKVHartIO::ReopenLineIfLeft() {
     }
 }
 
-void CKVHartIO::ClosePort() {
+void CKVHartIO::ClosePort(bool endSettle) {
     m_line.portOpen = false;
-    m_line.settling = false;
+    if (endSettle) {
+        m_line.settle = 0;
+    }
     if (m_line.port) {
         ReleasePolledPort(m_line.port->Descriptor());
         m_line.port->Close();
@@ -164,7 +166,11 @@ SerialPort& CKVHartIO::LinePort() {
 HRESULT CKVHartIO::OpenComPort(std::int32_t nComPort, std::int32_t nBaudRate) {
     // The original goes on without the mutex after waiting in vain; so do we.
     PortLock lock(m_portMutex, LineState::kPortMutexWaitMs);
-    ClosePort();
+    // A request that waits out a settle meanwhile finds no gap between the closing and this
+    // opening's own settle: it waits from now on.
+    const bool first = !m_line.openedBefore.exchange(true);
+    m_line.settle = LineState::kSettling | kv::platform::GetTickCount();
+    ClosePort(false);
     m_link.comPort = nComPort;
     m_link.baudRate = nBaudRate;
     SerialPort& port = LinePort();
@@ -172,9 +178,11 @@ HRESULT CKVHartIO::OpenComPort(std::int32_t nComPort, std::int32_t nBaudRate) {
                                             !m_link.ispHart};
     switch (port.Open(kv::hartio::ComPortPath(nComPort), settings)) {
         case SerialPort::OpenResult::NotOpened:
+            m_line.settle = 0;
             DeleteMasterTimer();
             return S_FALSE;
         case SerialPort::OpenResult::SettingsRefused:
+            m_line.settle = 0;
             // Left open, as the caller may still want to close it; the IO loop does not serve it.
             return S_FALSE;
         case SerialPort::OpenResult::Opened:
@@ -188,14 +196,17 @@ HRESULT CKVHartIO::OpenComPort(std::int32_t nComPort, std::int32_t nBaudRate) {
     // The UART FIFO trigger level of the original has no termios counterpart; the driver's
     // default serves, as a driver that refuses the setting did there.
     if (auto timer = MasterTimer()) {
+        m_line.settle = 0;
         // A timer swapped in by Mux wakes the IO loop and times as our master role from here.
         timer->SetIoWake([this] { WakeForMasterTimer(); });
         timer->SetPrimary(m_address.primaryMaster);
     } else {
         EnsureMasterTimer();
-        // The first request waits out the modem's settle time (WaitForModemSettle).
-        m_line.settleStartTick = kv::platform::GetTickCount();
-        m_line.settling = true;
+        // The first request waits out the modem's settle time (WaitForModemSettle); only the
+        // start-up's opening lets that wait give the caller's window its events, never a
+        // reopening in the middle of a procedure.
+        m_line.settle = LineState::kSettling | (first ? LineState::kSettlePumps : 0) |
+                        kv::platform::GetTickCount();
     }
     m_line.portOpen = true;
     // The loop rests while no port is open: it serves this one from now on.
@@ -207,13 +218,19 @@ void CKVHartIO::WaitForModemSettle() {
     constexpr std::uint32_t kSettle = LineState::kModemSettleMs;
     // Waited out in short steps, giving the caller's window its events when it yields control.
     constexpr std::uint32_t kSettleStepMs = 25;
-    while (m_line.settling) {
-        const std::uint32_t since = kv::platform::GetTickCount() - m_line.settleStartTick;
-        if (since >= kSettle) {
-            m_line.settling = false;
+    for (;;) {
+        std::uint64_t settle = m_line.settle.load();
+        if ((settle & LineState::kSettling) == 0) {
             return;
         }
-        if (m_link.yieldControl) {
+        const auto openedTick = static_cast<std::uint32_t>(settle);
+        const std::uint32_t since = kv::platform::GetTickCount() - openedTick;
+        if (since >= kSettle) {
+            // Ends this settle only: one a reopening started meanwhile is waited out in turn.
+            (void)m_line.settle.compare_exchange_strong(settle, 0);
+            continue;
+        }
+        if ((settle & LineState::kSettlePumps) != 0 && m_link.yieldControl) {
             kv::platform::GetNotifier().PumpEvents();
         }
         kv::platform::Sleep(std::min(kSettle - since, kSettleStepMs));

@@ -52,11 +52,18 @@ struct LineState {
     std::atomic<LineLoss> loss{LineLoss::kNone};
     // The device had an offline entry when the request started: a good reply forgets it.
     std::atomic<bool> offlineKnown{false};
-    // The modem of the port opened at settleStartTick is still settling: no request is queued
-    // before kModemSettleMs have passed since then. The opening returns at once, so the caller
-    // (a program's start-up) can show its window meanwhile.
-    std::atomic<bool> settling{false};
-    std::atomic<std::uint32_t> settleStartTick{0};
+    // The modem of the port opened last is still settling: no request is queued before
+    // kModemSettleMs have passed since the opening. The opening returns at once, so the caller
+    // (a program's start-up) can show its window meanwhile. One word, written by any opening
+    // (the requester's, or a reopening on another thread) and ended only by a compare-exchange
+    // of the very value waited out, so no waiter sees half of a settle or ends a later one:
+    // kSettling while it settles, kSettlePumps when its wait may give the caller's window its
+    // events (the server's first opening: the program's start-up), the opening's tick below.
+    static constexpr std::uint64_t kSettling = std::uint64_t{1} << 32;
+    static constexpr std::uint64_t kSettlePumps = std::uint64_t{1} << 33;
+    std::atomic<std::uint64_t> settle{0};
+    // A port has been opened on this server before (later openings wait their settle plainly).
+    std::atomic<bool> openedBefore{false};
     // When the request now queued was queued (tick count).
     std::atomic<std::uint32_t> queuedTick{0};
     // Requests written to the line so far.

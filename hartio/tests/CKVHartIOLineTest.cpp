@@ -10,6 +10,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <mutex>
@@ -153,6 +154,60 @@ TEST_F(SerialLinkTest, OpeningReturnsAtOnceAndTheFirstRequestWaitsOutTheModemSet
     const RequestOutcome again = SendRequest(*m_server, 0);
     EXPECT_EQ(again.error, 0);
     EXPECT_LT(kv::platform::GetTickCount() - secondStart, LineState::kModemSettleMs);
+}
+
+// The tick of the first request the device receives from now on (0 while none has come).
+class FirstRequestTick {
+public:
+    // `record` keeps the fixture's own record of the frames.
+    FirstRequestTick(kv::hartsim::LineSimulator& line,
+                     std::function<void(const kv::hartsim::FrameLogEntry&)> record)
+        : m_line(line), m_record(std::move(record)) {
+        m_line.SetLogSink([this](const kv::hartsim::FrameLogEntry& entry) {
+            if (entry.direction == kv::hartsim::Direction::Received) {
+                std::uint32_t none = 0;
+                (void)m_tick.compare_exchange_strong(none, kv::platform::GetTickCount());
+            }
+            m_record(entry);
+        });
+    }
+    // The frames that come after this object go to the record alone.
+    ~FirstRequestTick() { m_line.SetLogSink(m_record); }
+    FirstRequestTick(const FirstRequestTick&) = delete;
+    FirstRequestTick& operator=(const FirstRequestTick&) = delete;
+
+    std::uint32_t Tick() const { return m_tick.load(); }
+    void Forget() { m_tick = 0; }
+
+private:
+    kv::hartsim::LineSimulator& m_line;
+    std::function<void(const kv::hartsim::FrameLogEntry&)> m_record;
+    std::atomic<std::uint32_t> m_tick{0};
+};
+
+// Only the settle of the start-up's opening gives a caller that yields control its events; a
+// reopening in the middle of the program's work is waited out plainly, without re-entering it,
+// yet just as long.
+TEST_F(SerialLinkTest, OnlyTheFirstOpeningsSettleGivesTheCallersWindowItsEvents) {
+    m_line.AddDevice(Device());
+    StartLine(false);
+    kv::platform::ScriptedNotifier notifier;
+    ASSERT_EQ(m_server->YieldControlOK(1), S_OK);
+    FirstRequestTick received(m_line, [this](const auto& entry) { Record(entry); });
+
+    ASSERT_EQ(m_server->OpenComPort(kSimPort, kSimBaud), S_OK);
+    EXPECT_EQ(SendRequest(*m_server, 0).error, 0);
+    const int startUpPumps = notifier.Pumps();
+    EXPECT_GT(startUpPumps, 0) << "the start-up's settle gives the window its events";
+
+    ASSERT_EQ(m_server->CloseComPort(), S_OK);
+    received.Forget();
+    const std::uint32_t reopenedTick = kv::platform::GetTickCount();
+    ASSERT_EQ(m_server->OpenComPort(kSimPort, kSimBaud), S_OK);
+    EXPECT_EQ(SendRequest(*m_server, 0).error, 0);
+    EXPECT_EQ(notifier.Pumps(), startUpPumps) << "a reopening's settle re-entered the caller";
+    ASSERT_NE(received.Tick(), 0u);
+    EXPECT_GE(received.Tick() - reopenedTick, LineState::kModemSettleMs);
 }
 
 TEST_F(SerialLinkTest, OpenAndCloseCreateAndDeleteTheMasterTimer) {

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
@@ -158,6 +159,11 @@ void MainSheet::OnInitDialog() {
     kv::ui::FitSheetToPages(*this,
                             sizeHint() + QSize(std::max(0, kPageAreaWidth - pages.width()),
                                                std::max(0, kPageAreaHeight - pages.height())));
+}
+
+void MainSheet::SetProductNames(std::string productTitle, std::string detachedTrendTitle) {
+    m_options.productTitle = std::move(productTitle);
+    m_options.detachedTrendTitle = std::move(detachedTrendTitle);
 }
 
 void MainSheet::ShowStartupProgress(bool on) {

@@ -98,6 +98,8 @@ public:
     // The status row's progress text of the start-up reads (RunStartupReads), shown at once.
     void ShowStartupProgress(bool on);
     QLabel* StartupProgress() const { return m_progress; }
+    // The captions that name the device, once it is known (SheetOptions).
+    void SetProductNames(std::string productTitle, std::string detachedTrendTitle);
 
     // TrendHost
     QMenu* ToolsMenu() override { return m_tools; }

@@ -1,7 +1,9 @@
 #include "sheet/StartupReads.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
+#include <utility>
 
 #include "sheet/MainSheet.h"
 #include "ui/WaitCursor.h"
@@ -30,12 +32,33 @@ private:
     QPointer<MainSheet> m_sheet;
 };
 
+std::function<bool()>& PendingConnection() {
+    static std::function<bool()> connect;
+    return connect;
+}
+
 }  // namespace
+
+void SetStartupConnection(std::function<bool()> connect) {
+    PendingConnection() = std::move(connect);
+}
 
 void RunStartupReads(QWidget* page, const std::function<void()>& reads) {
     auto* sheet = page != nullptr ? qobject_cast<MainSheet*>(page->window()) : nullptr;
     const kv::ui::WaitCursor wait;
+    // Taken before it runs: a connection runs once, whatever the reads start meanwhile.
+    const std::function<bool()> connect = std::exchange(PendingConnection(), {});
+    if (connect && sheet != nullptr && !sheet->isVisible()) {
+        // The window comes first, also for a page that reads while the sheet is being set up;
+        // modal already, as the main sheet's run shows it (modality is fixed once shown).
+        sheet->setWindowModality(Qt::ApplicationModal);
+        sheet->show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     const StartupProgressShown progress(sheet);
+    if (connect && !connect()) {
+        return;
+    }
     reads();
 }
 

@@ -13,6 +13,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDialog>
 #include <QFormLayout>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <QToolButton>
 #include <cmath>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,7 @@
 #include "StartupTestSupport.h"
 #include "kv/hartsim/DeviceState.h"
 #include "sheet/MainSheet.h"
+#include "sheet/StartupReads.h"
 #include "ui/ModalRunner.h"
 #include "ui/PropertyPage.h"
 
@@ -449,6 +452,46 @@ inline std::vector<ShownValue> TourIdentity(const kv::hartsim::DeviceState& stat
             {QStringLiteral("Final Assembly Number"), assembly}};
 }
 
+// What the program's main sheet showed when the line heard a request: whether it showed, its
+// start-up progress text (empty while hidden) and a busy cursor.
+struct WindowAtRequest {
+    bool windowShown = false;
+    QString progress;
+    bool busyCursor = false;
+};
+
+// The main sheet's look now. Called on the line's thread while the UI thread waits for the
+// request's reply (the start-up reads run on it): it only reads the windows, which nothing
+// changes meanwhile.
+inline WindowAtRequest LookAtMainSheet() {
+    WindowAtRequest look;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* sheet = qobject_cast<kv::appkit::MainSheet*>(window)) {
+            look.windowShown = sheet->isVisible();
+            look.progress = sheet->StartupProgress()->isVisible()
+                                ? sheet->StartupProgress()->text()
+                                : QString();
+        }
+    }
+    const QCursor* cursor = QApplication::overrideCursor();
+    look.busyCursor = cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+    return look;
+}
+
+// The window was open before the first request (after the modem's settle time) and showed
+// that it connects and reads, busy.
+inline void ExpectWindowFirst(const std::vector<WindowAtRequest>& looks) {
+    ASSERT_FALSE(looks.empty()) << "the line heard no request";
+    EXPECT_TRUE(looks.front().windowShown);
+    EXPECT_EQ(looks.front().progress.toStdString(), kv::appkit::kStartupReadsText);
+    EXPECT_TRUE(looks.front().busyCursor);
+}
+
+// Waits until the start-up reads of `sheet` are over: its progress text is gone.
+inline bool AwaitStartupReadsEnd(const kv::appkit::MainSheet& sheet) {
+    return QTest::qWaitFor([&] { return !sheet.StartupProgress()->isVisible(); }, kTourWaitMs);
+}
+
 // The launcher's command line for the modem on the simulation tests' port, polling address 0.
 inline constexpr char kTourCommandLine[] = "-p000701200P";
 
@@ -470,6 +513,68 @@ protected:
         EXPECT_TRUE(runner.Others().empty()) << runner.Others().front();
         EXPECT_TRUE(boxes.empty()) << boxes.front();
     }
+
+    // The program's start with its main sheet's look at each request the line hears (its
+    // devices added, the line not served yet): the window must show before the first request,
+    // saying that it connects; `tour` runs once the start-up reads are over, with the normal look
+    // back. Looks() keeps what the requests found.
+    void TourLookingAtRequests(const char* program,
+                               const std::function<void(kv::appkit::MainSheet&)>& tour) {
+        LookAtEachRequest();
+        ASSERT_NO_FATAL_FAILURE(this->ServeLine());
+        RunTour(program, [&](kv::appkit::MainSheet& sheet) {
+            ASSERT_TRUE(AwaitPageCount(sheet, 2));
+            ASSERT_TRUE(AwaitStartupReadsEnd(sheet));
+            StopLooking();
+            EXPECT_TRUE(sheet.StartupProgress()->text().isEmpty());
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+            tour(sheet);
+        });
+        ExpectWindowFirst(Looks());
+    }
+
+    // A start the program refuses on its shown window (the line's device, added, is none it
+    // serves): the failure is told as a failed start tells it, over the window that was
+    // connecting, the window is asked to close, and the program ends with 1.
+    void ExpectAWrongDeviceToldOnTheConnectingWindow(const char* program) {
+        LookAtEachRequest();
+        ASSERT_NO_FATAL_FAILURE(this->ServeLine());
+        SheetTourRunner runner([&](kv::appkit::MainSheet& sheet) {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return !this->m_notifier.CloseRequests().empty(); }, kTourWaitMs))
+                << "the window was not asked to close";
+            // What the program's notifier does with the request.
+            sheet.HandleCloseRequest(this->m_notifier.CloseRequests().front());
+            EXPECT_FALSE(sheet.isVisible());
+        });
+        EXPECT_EQ(this->m_startup.Run(StartupArgs(program, kTourCommandLine)), 1);
+        EXPECT_TRUE(runner.Toured());
+        EXPECT_EQ(this->BoxTexts(),
+                  std::vector<std::string>{"Failure during Connect:\nConnected to wrong device!"});
+        EXPECT_EQ(this->m_notifier.CloseRequests(),
+                  std::vector<int>{kv::appkit::MainSheet::kConnectFailed});
+        ExpectWindowFirst(Looks());
+    }
+
+    // Keeps the main sheet's look at each request the line hears from now on (before
+    // ServeLine) until StopLooking.
+    void LookAtEachRequest() {
+        this->RecordRequests();
+        this->SetRequestHook([this](std::size_t) {
+            const WindowAtRequest look = LookAtMainSheet();
+            const std::lock_guard guard(m_looksMutex);
+            m_looks.push_back(look);
+        });
+    }
+    void StopLooking() { this->SetRequestHook(nullptr); }
+    std::vector<WindowAtRequest> Looks() {
+        const std::lock_guard guard(m_looksMutex);
+        return m_looks;
+    }
+
+private:
+    std::mutex m_looksMutex;
+    std::vector<WindowAtRequest> m_looks;
 };
 
 }  // namespace kv::appkit::test

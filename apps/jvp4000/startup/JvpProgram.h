@@ -8,6 +8,7 @@ namespace kv::jvp4000 {
 class JvpProgram : public JvpStartup {
 protected:
     void RunSheet() override;
+    bool ConnectsOnShownWindow() const override { return true; }
 };
 
 }  // namespace kv::jvp4000

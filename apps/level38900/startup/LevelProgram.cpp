@@ -10,6 +10,7 @@
 #include "diag/CL1Diag.h"
 #include "monitor/LevelModeCheck.h"
 #include "monitor/LevelMonitorPage.h"
+#include "monitor/LevelValues.h"
 #include "sheet/LevelPages.h"
 #include "sheet/LevelSheet.h"
 #include "sheet/LevelSheetLink.h"
@@ -40,6 +41,9 @@ LevelFaultsSheet LevelStatusSheet(LevelSheetLink& link, LevelMonitorPage& monito
 }  // namespace
 
 void LevelProgram::RunSheet() {
+    // Each start begins from the program's first state, as a new process does: the first set-up
+    // of the Monitor page (its picture and the start-up's reads) included.
+    ResetLevelState();
     LevelPages pages;
     LevelSheetLink link(pages);
     auto* monitor = new LevelMonitorPage(link);
@@ -68,8 +72,16 @@ void LevelProgram::RunSheet() {
         kv::appkit::Shell().startAbandoned = true;
         return;
     }
+    // Online the device is read on the shown sheet, which learns the flag then.
     sheet.SetControllerFlag(ControllerFlag());
+    m_sheet = &sheet;
     kv::pallas::RunMainSheet(sheet);
+}
+
+void LevelProgram::DeviceConnected() {
+    if (m_sheet != nullptr) {
+        m_sheet->SetControllerFlag(ControllerFlag());
+    }
 }
 
 }  // namespace kv::level38900

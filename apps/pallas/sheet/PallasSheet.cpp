@@ -316,9 +316,9 @@ kv::appkit::SheetOptions CommonSheetOptions() {
     return options;
 }
 
-std::unique_ptr<kv::appkit::MainSheet> CreatePallasSheet(PallasPages& pages) {
+DeviceNames ApplyDeviceNames(int mfgId, kv::appkit::MainSheet* sheet) {
     ShellState& g = Shell();
-    const DeviceNames names = NamesForManufacturer(DeviceMfgId());
+    const DeviceNames names = NamesForManufacturer(mfgId);
     g.deviceName = names.deviceName;
     g.titleBase = TitleBase(names.deviceName);
     g.sheetTitle = g.titleBase + ConnectionText(g.offlineMode != 0 ? kv::devframework::ConnOffline
@@ -327,6 +327,19 @@ std::unique_ptr<kv::appkit::MainSheet> CreatePallasSheet(PallasPages& pages) {
     kv::devframework::ApplicationInfo application = kv::devframework::RegisteredApplication();
     application.productTitle = names.productTitle;
     kv::devframework::RegisterApplication(application);
+    if (sheet != nullptr) {
+        sheet->SetProductNames(names.productTitle, names.trendTitle);
+        sheet->setWindowTitle(QString::fromStdString(g.sheetTitle));
+    }
+    return names;
+}
+
+std::unique_ptr<kv::appkit::MainSheet> CreatePallasSheet(PallasPages& pages) {
+    ShellState& g = Shell();
+    // Online only a device not connected yet has no manufacturer.
+    const int mfgId = DeviceMfgId();
+    const DeviceNames names =
+        ApplyDeviceNames(mfgId == 0 && g.offlineMode == 0 ? kPallasMfgId : mfgId, nullptr);
     kv::appkit::SheetOptions options = CommonSheetOptions();
     options.productTitle = names.productTitle;
     options.detachedTrendTitle = names.trendTitle;

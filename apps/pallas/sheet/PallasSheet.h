@@ -101,7 +101,11 @@ private:
 // abort request with its question and title, help, About and Firmware Information.
 kv::appkit::SheetOptions CommonSheetOptions();
 
-// The sheet over `pages` with the program's titles and texts; the caller runs it.
+// The sheet over `pages` with the program's titles and texts; the caller runs it. Online before
+// the device is connected the names are Pallas's until ApplyDeviceNames gives the device's.
 std::unique_ptr<kv::appkit::MainSheet> CreatePallasSheet(PallasPages& pages);
+// The names of the device with `mfgId` in the shell's titles, the framework's registration and
+// `sheet` (when given): its title and its boxes' and detached trend's captions.
+DeviceNames ApplyDeviceNames(int mfgId, kv::appkit::MainSheet* sheet);
 
 }  // namespace kv::pallas

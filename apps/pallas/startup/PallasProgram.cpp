@@ -16,7 +16,12 @@ void PallasProgram::RunSheet() {
     }
     PallasPages pages;
     const std::unique_ptr<kv::appkit::MainSheet> sheet = CreatePallasSheet(pages);
+    m_sheet = sheet.get();
     RunMainSheet(*sheet);
+}
+
+void PallasProgram::DeviceConnected() {
+    (void)ApplyDeviceNames(DeviceMfgId(), m_sheet.data());
 }
 
 }  // namespace kv::pallas

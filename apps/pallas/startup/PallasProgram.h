@@ -1,6 +1,9 @@
 #pragma once
 // The program's start-up with its main sheet: what main() runs.
 
+#include <QPointer>
+
+#include "sheet/MainSheet.h"
 #include "sheet/RunMainSheet.h"
 #include "startup/PallasStartup.h"
 
@@ -12,6 +15,12 @@ using kv::appkit::RunMainSheet;
 class PallasProgram : public PallasStartup {
 protected:
     void RunSheet() override;
+    bool ConnectsOnShownWindow() const override { return true; }
+    // The connected device names the sheet: Pallas or Lancet.
+    void DeviceConnected() override;
+
+private:
+    QPointer<kv::appkit::MainSheet> m_sheet;
 };
 
 }  // namespace kv::pallas

@@ -18,6 +18,8 @@
 #include "settings/ApplicationRegistry.h"
 #include "settings/FrameworkLog.h"
 #include "settings/ProductSettings.h"
+#include "sheet/MainSheet.h"
+#include "sheet/StartupReads.h"
 #include "startup/PallasState.h"
 
 namespace kv::pallas {
@@ -171,7 +173,7 @@ void PallasStartup::CreateDeviceObject() {
     device->SetIoLink(new CHartIoLink());
 }
 
-void PallasStartup::SetUpDevice() {
+void PallasStartup::SetUpDevice(bool connectNow) {
     const ShellState& g = Shell();
     if (!DeviceBeforeTransport()) {
         CreateDeviceObject();
@@ -179,22 +181,41 @@ void PallasStartup::SetUpDevice() {
     CHartDevice* device = CHartDevice::GetInstance(false);
     if (g.offlineMode != 0) {
         device->SetOffline(true);
-    } else {
-        std::int16_t error = 0;
-        std::int16_t status = 0;
-        device->Connect(&error, &status, false);
-        // A failed connect leaves no identity, which no served device has.
-        if (error != 0 || !IsServedDevice(device->GetManufacturerId(), device->GetDeviceType())) {
-            throw CKvDbException(kAppErrorCode, "%s", kWrongDevice);
-        }
+    } else if (connectNow) {
+        ConnectDevice(*device);
     }
     // Both identities are served by the command map of the program's own device.
     if (device->LoadCmdMapFor(MapMfgId(), MapDeviceType(), 0, true) != 0) {
         throw CKvDbException(kAppErrorCode, "%s", kMissingMap);
     }
-    if (g.offlineMode == 0) {
+    if (g.offlineMode == 0 && connectNow) {
         ReadDeviceAtStart(*device);
     }
+}
+
+void PallasStartup::ConnectDevice(CHartDevice& device) {
+    std::int16_t error = 0;
+    std::int16_t status = 0;
+    device.Connect(&error, &status, false);
+    // A failed connect leaves no identity, which no served device has.
+    if (error != 0 || !IsServedDevice(device.GetManufacturerId(), device.GetDeviceType())) {
+        throw CKvDbException(kAppErrorCode, "%s", kWrongDevice);
+    }
+}
+
+bool PallasStartup::ConnectOnShownWindow() {
+    const bool connected = ToldIfFailed([this] {
+        CHartDevice& device = *CHartDevice::GetInstance(false);
+        ConnectDevice(device);
+        ReadDeviceAtStart(device);
+        DeviceConnected();
+    });
+    if (!connected) {
+        // The sheet then ends without a question; the program ends as a failed start does.
+        m_connectFailed = true;
+        kv::platform::GetNotifier().RequestClose(kv::appkit::MainSheet::kConnectFailed);
+    }
+    return connected;
 }
 
 void PallasStartup::ReadDeviceAtStart(CHartDevice& device) {
@@ -206,9 +227,25 @@ std::string PallasStartup::UnknownErrorText() const {
 }
 
 bool PallasStartup::RunDeviceAndSheet() {
-    try {
-        SetUpDevice();
+    // Online, a program with its real sheet connects on its shown window: the modem settles
+    // while the window says that it is connecting.
+    const bool onWindow = Shell().offlineMode == 0 && ConnectsOnShownWindow();
+    m_connectFailed = false;
+    const bool ran = ToldIfFailed([&] {
+        SetUpDevice(!onWindow);
+        if (onWindow) {
+            kv::appkit::SetStartupConnection([this] { return ConnectOnShownWindow(); });
+        }
         RunSheet();
+    });
+    // A sheet that ended before its first page read leaves no connection behind.
+    kv::appkit::SetStartupConnection({});
+    return ran && !m_connectFailed;
+}
+
+bool PallasStartup::ToldIfFailed(const std::function<void()>& work) {
+    try {
+        work();
         return true;
     } catch (CKvDbException& error) {
         const std::string text = FailureText(error.GetErrorMessage());

@@ -9,6 +9,7 @@
 
 #include "Jvp4000Model.h"
 #include "SheetTour.h"
+#include "kv/hartsim/DeviceState.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "startup/JvpProgram.h"
 
@@ -38,6 +39,24 @@ TEST_F(JvpProgramTourTest, EveryPageShowsTheDeviceAndFitsTheWindow) {
         EXPECT_EQ(CheckAllSheetPages(sheet, QStringLiteral("tour-jvp4000"), QString(), device),
                   (QStringList{"Monitor", "Trend", "Configure", "Calibrate", "Status", "Check"}));
     });
+}
+
+// The window opens before the positioner is connected and says that it connects while the
+// modem settles.
+TEST_F(JvpProgramTourTest, TheWindowOpensFirstAndShowsThatItConnects) {
+    kv::hartsim::DeviceState state = kv::hartsim::Jvp4000DeviceState(0, kTourHardwareByte);
+    SetTourIdentity(state, "TOUR-4K");
+    m_line.AddDevice(state);
+    const auto model = kv::hartsim::Jvp4000Model::Install(m_line, 0, {});
+    TourLookingAtRequests("orlent-jvp4000", [&](MainSheet& sheet) {
+        EXPECT_TRUE(sheet.windowTitle().contains(QStringLiteral("TOUR-4K")))
+            << sheet.windowTitle().toStdString();
+    });
+}
+
+TEST_F(JvpProgramTourTest, AWrongDeviceIsToldOverTheConnectingWindowWhichCloses) {
+    m_line.AddDevice(kv::hartsim::DefaultDevice(0));
+    ExpectAWrongDeviceToldOnTheConnectingWindow("orlent-jvp4000");
 }
 
 }  // namespace

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QTabWidget>
+#include <string>
+
 #include "Level38900Model.h"
 #include "SheetTour.h"
+#include "kv/hartsim/DeviceState.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "startup/LevelProgram.h"
 
@@ -77,6 +81,36 @@ const LevelTourCase kLevelTourCases[] = {{"Standard", false}, {"Controller", tru
 
 INSTANTIATE_TEST_SUITE_P(PageSets, LevelProgramTourTest, ::testing::ValuesIn(kLevelTourCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class LevelStartupWindowTest : public ProgramTourTest<LevelProgram> {
+protected:
+    LevelStartupWindowTest() { m_startup.SetDefinitionFolder(KV_DEVICES_FOLDER); }
+};
+
+// The window opens before the transmitter is connected (its first page reads while the sheet
+// is set up) and says that it connects while the modem settles; the controller read at the
+// connection still brings its pages.
+TEST_F(LevelStartupWindowTest, TheWindowOpensFirstAndShowsThatItConnects) {
+    kv::hartsim::Level38900Options options;
+    options.controller = true;
+    kv::hartsim::DeviceState state = kv::hartsim::Level38900DeviceState(options, 0);
+    SetTourIdentity(state, "TOUR-LT");
+    m_line.AddDevice(state);
+    const auto model = kv::hartsim::Level38900Model::Install(m_line, 0, options);
+    TourLookingAtRequests("orlent-38900", [&](MainSheet& sheet) {
+        QStringList captions;
+        for (int i = 0; i < sheet.GetPageCount(); ++i) {
+            captions << sheet.Tabs()->tabText(i).remove(QLatin1Char('&'));
+        }
+        EXPECT_TRUE(captions.contains(QStringLiteral("Controller Monitor")))
+            << captions.join(QLatin1Char(',')).toStdString();
+    });
+}
+
+TEST_F(LevelStartupWindowTest, AWrongDeviceIsToldOverTheConnectingWindowWhichCloses) {
+    m_line.AddDevice(kv::hartsim::DefaultDevice(0));
+    ExpectAWrongDeviceToldOnTheConnectingWindow("orlent-38900");
+}
 
 }  // namespace
 }  // namespace kv::level38900::level_program_tour_test

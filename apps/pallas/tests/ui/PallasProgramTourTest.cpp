@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include "PallasModel.h"
 #include "SheetTour.h"
 #include "kv/hartsim/LineSimulator.h"
@@ -37,6 +39,32 @@ TEST_F(PallasProgramTourTest, EveryPageShowsTheDeviceAndFitsTheWindow) {
                   (QStringList{"Overview", "Trend", "Configure", "Maintenance", "Status",
                                "Communication", "Alerts", "Battery"}));
     });
+}
+
+// The window opens before the adapter is connected and says that it connects while the modem
+// settles; the connected adapter then names it (a Lancet here, not the Pallas it opened as).
+TEST_F(PallasProgramTourTest, TheWindowOpensFirstAndShowsThatItConnects) {
+    kv::hartsim::PallasOptions options;
+    options.variant = kv::hartsim::PallasOptions::Variant::Lancet;
+    kv::hartsim::DeviceState state = kv::hartsim::PallasDeviceState(options.variant, 0);
+    SetTourIdentity(state, "TOUR-LA");
+    m_line.AddDevice(state);
+    const auto model = kv::hartsim::PallasModel::Install(m_line, 0, options);
+    TourLookingAtRequests("orlent-pallas", [&](MainSheet& sheet) {
+        EXPECT_EQ(sheet.ProductTitle(), "Orlent LANCET");
+        EXPECT_TRUE(sheet.windowTitle().contains(QStringLiteral("LANCET")))
+            << sheet.windowTitle().toStdString();
+        EXPECT_TRUE(sheet.windowTitle().contains(QStringLiteral("TOUR-LA")));
+        const auto* name = sheet.findChild<QLabel*>(QStringLiteral("deviceNameLabel"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text().toStdString(), "LANCET");
+    });
+}
+
+TEST_F(PallasProgramTourTest, AWrongDeviceIsToldOverTheConnectingWindowWhichCloses) {
+    m_line.AddDevice(
+        kv::hartsim::PallasDeviceState(kv::hartsim::PallasOptions::Variant::WrongIdentity, 0));
+    ExpectAWrongDeviceToldOnTheConnectingWindow("orlent-pallas");
 }
 
 }  // namespace
