@@ -1,6 +1,9 @@
 #include "kv/hartcmds/commands/CHartCmdInfo.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "commands/CommandErrors.h"
@@ -38,10 +41,39 @@ constexpr std::array<Token, 5> kModeTokens{{
 
 constexpr std::array<const char*, 4> kReadableModes{"Fail Safe", "Manual", "Setup", "Normal"};
 
+// The bits of a text of known tokens, each ended by one separator but the last, without
+// blanks; nothing for any other text, which the token parser reads (and reports).
+template <std::size_t N>
+std::optional<std::uint32_t> PlainTokensToBits(std::string_view text,
+                                               const std::array<Token, N>& tokens) {
+    if (text.empty() || text.find_first_of(" \t\r") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::uint32_t bits = 0;
+    for (;;) {
+        const std::size_t end = text.find_first_of("|+");
+        const std::string_view piece = text.substr(0, end);
+        const auto known = std::find_if(tokens.begin(), tokens.end(),
+                                        [piece](const Token& t) { return piece == t.name; });
+        if (known == tokens.end()) {
+            return std::nullopt;
+        }
+        bits |= known->bits;
+        if (end == std::string_view::npos) {
+            return bits;
+        }
+        text.remove_prefix(end + 1);
+    }
+}
+
 // A token given twice just sets its bits again: the text stands for a set of bits.
 template <std::size_t N>
 std::uint32_t TokensToBits(const std::string& text, const std::array<Token, N>& tokens,
                            const char* what) {
+    // Definitions write their flags plainly: those need no token parser and no copies.
+    if (const auto plain = PlainTokensToBits(text, tokens)) {
+        return *plain;
+    }
     std::uint32_t bits = 0;
     NameKvJmzDb::CStringToken parser(text, "|+");
     while (parser.HasMoreTokens()) {

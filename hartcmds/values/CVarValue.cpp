@@ -166,11 +166,10 @@ void CVarValue::SetPrecisionFromFormat(const char* format) {
 }
 
 void CVarValue::SetUpNew(VARTYPE vt, bool noAsciiCompression) {
-    CMutexLock lock(m_Mutex);
     m_vt = vt;
     m_noAsciiCompression = noAsciiCompression;
     const std::int32_t count = m_count;
-    AutoFillToEnd();
+    FillToEnd();
     m_count = std::clamp(count, 0, m_capacity);
 }
 

@@ -1,5 +1,6 @@
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -235,7 +236,9 @@ void CKvHartVariable::CreateCVarValue() {
         value->Update("");
     }
     m_value = std::move(value);
-    m_tempValue = CreateTempValue(created, m_value->GetCapacity());
+    // The storage was made with this capacity (a negative one counts as 0): asking it would
+    // take the storages' lock once more for every variable a definition declares.
+    m_tempValue = CreateTempValue(created, std::max(capacity, 0));
 }
 
 std::unique_ptr<CVarValue> CKvHartVariable::CreateTempValue(std::int32_t code,

@@ -100,7 +100,8 @@ public:
 
     // Readies a storage its variable has just made: the VARIANT type and the compression mark
     // set, the elements from the count on filled as AutoFillToEnd fills them, the count kept.
-    // The same as the four calls one by one, under one lock.
+    // The same as the four calls one by one; no other thread can see the storage yet, so it
+    // takes no lock.
     void SetUpNew(VARTYPE vt, bool noAsciiCompression);
 
     // Decimals of the display format: -1 without "f", "e" or "E" in it; else the number after
@@ -139,6 +140,9 @@ public:
     std::size_t GetBufferBytes() const;
 
 protected:
+    // AutoFillToEnd's work, for a caller that holds m_Mutex or has the storage to itself.
+    virtual void FillToEnd() = 0;
+
     std::int32_t m_count = 0;
     std::int32_t m_capacity = 0;
     void* m_data = nullptr;  // owned by the derived template, which keeps it current
