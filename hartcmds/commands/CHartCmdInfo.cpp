@@ -46,24 +46,27 @@ constexpr std::array<const char*, 4> kReadableModes{"Fail Safe", "Manual", "Setu
 template <std::size_t N>
 std::optional<std::uint32_t> PlainTokensToBits(std::string_view text,
                                                const std::array<Token, N>& tokens) {
-    if (text.empty() || text.find_first_of(" \t\r") != std::string_view::npos) {
-        return std::nullopt;
-    }
     std::uint32_t bits = 0;
-    for (;;) {
-        const std::size_t end = text.find_first_of("|+");
-        const std::string_view piece = text.substr(0, end);
+    std::size_t start = 0;
+    // One pass: a blank hands the text on; a separator, or the end, ends a piece.
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const char c = i < text.size() ? text[i] : '|';
+        if (c == ' ' || c == '\t' || c == '\r') {
+            return std::nullopt;
+        }
+        if (c != '|' && c != '+') {
+            continue;
+        }
+        const std::string_view piece = text.substr(start, i - start);
         const auto known = std::find_if(tokens.begin(), tokens.end(),
                                         [piece](const Token& t) { return piece == t.name; });
         if (known == tokens.end()) {
             return std::nullopt;
         }
         bits |= known->bits;
-        if (end == std::string_view::npos) {
-            return bits;
-        }
-        text.remove_prefix(end + 1);
+        start = i + 1;
     }
+    return bits;
 }
 
 // A token given twice just sets its bits again: the text stands for a set of bits.

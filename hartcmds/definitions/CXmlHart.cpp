@@ -71,7 +71,10 @@ void CXmlHart::FindAttributes(const std::string_view* names, std::size_t count,
     std::fill(values, values + count, nullptr);
     for (const auto& [candidate, value] : Attributes()) {
         for (std::size_t i = 0; i < count; ++i) {
-            if (values[i] == nullptr && candidate == names[i]) {
+            // Length and first letter tell most names apart without a call to compare them.
+            const std::string_view name = names[i];
+            if (values[i] == nullptr && name.size() == candidate.size() &&
+                (name.empty() || name.front() == candidate.front()) && name == candidate) {
                 values[i] = value;
                 break;
             }
