@@ -17,6 +17,25 @@ constexpr std::int32_t kDefaultDecimals = 6;
 // Keeps a decimals count read from a format within what a float can show.
 constexpr long kMaxDecimals = 99;
 
+// The decimals of a display format, as SetPrecisionFromFormat reads them.
+std::int32_t PrecisionOf(const std::string& text) {
+    if (text.find_first_of("feE") == std::string::npos) {
+        return -1;
+    }
+    NameKvJmzDb::CStringToken pieces(text, ".");
+    pieces.NextToken();
+    if (!pieces.HasMoreTokens()) {
+        return kDefaultDecimals;
+    }
+    const std::string decimals = pieces.NextToken();
+    if (decimals.empty()) {
+        return kDefaultDecimals;
+    }
+    // atoi's reading ("2f" is 2, "f" is 0), kept within a sane range.
+    return static_cast<std::int32_t>(
+        std::clamp(std::strtol(decimals.c_str(), nullptr, 10), -1L, kMaxDecimals));
+}
+
 template <class T>
 T ReadBytes(const void* buffer, std::size_t bytes) {
     T value{};
@@ -144,25 +163,19 @@ std::size_t CVarValue::GetBufferBytes() const {
 
 void CVarValue::SetPrecisionFromFormat(const char* format) {
     CMutexLock lock(m_Mutex);
-    const std::string text = format != nullptr ? format : "";
-    if (text.find_first_of("feE") == std::string::npos) {
-        m_precision = -1;
-        return;
+    m_precision = PrecisionOf(format != nullptr ? format : "");
+}
+
+void CVarValue::SetDisplayFormat(const char* format) {
+    CMutexLock lock(m_Mutex);
+    m_format = format != nullptr ? format : "";
+    if (m_format.find_first_of("xX") != std::string::npos) {
+        m_hex = true;
     }
-    NameKvJmzDb::CStringToken pieces(text, ".");
-    pieces.NextToken();
-    if (!pieces.HasMoreTokens()) {
-        m_precision = kDefaultDecimals;
-        return;
+    if (m_format.find_first_of("cC") != std::string::npos) {
+        m_charMode = true;
     }
-    const std::string decimals = pieces.NextToken();
-    if (decimals.empty()) {
-        m_precision = kDefaultDecimals;
-        return;
-    }
-    // atoi's reading ("2f" is 2, "f" is 0), kept within a sane range.
-    m_precision = static_cast<std::int32_t>(
-        std::clamp(std::strtol(decimals.c_str(), nullptr, 10), -1L, kMaxDecimals));
+    m_precision = PrecisionOf(m_format);
 }
 
 void CVarValue::SetUpNew(VARTYPE vt, bool noAsciiCompression) {

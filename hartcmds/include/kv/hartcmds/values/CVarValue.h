@@ -107,6 +107,10 @@ public:
     // Decimals of the display format: -1 without "f", "e" or "E" in it; else the number after
     // the first "." ("%.2f" 2, "%.f" 0), or 6 when there is none.
     void SetPrecisionFromFormat(const char* format);
+    // A display format with what it implies, under one lock: the format, hexadecimal input when
+    // it holds "x"/"X", character mode when it holds "c"/"C" (neither mark is cleared), and the
+    // precision as SetPrecisionFromFormat reads it.
+    void SetDisplayFormat(const char* format);
 
     std::int32_t GetCount() const;
     // Kept within 0 .. capacity.
