@@ -18,9 +18,11 @@ TEST(CVarValueTest, PrecisionFromTheFormat) {
         const char* format;
         std::int32_t precision;
     };
+    // Only the piece up to a second "." counts; blanks and tabs around it do not.
     const Case cases[] = {
-        {"%.2f", 2},   {"%8.3e", 3}, {"%f", 6},   {"%.f", 0}, {"%d", -1},
-        {"%d sec", 6}, {"%g", -1},   {"%.3E", 3}, {"", -1},   {nullptr, -1},
+        {"%.2f", 2},  {"%8.3e", 3}, {"%f", 6}, {"%.f", 0},    {"%d", -1},     {"%d sec", 6},
+        {"%g", -1},   {"%.3E", 3},  {"", -1},  {nullptr, -1}, {"%..2f", 6},   {"%.2.5f", 2},
+        {"%. 3f", 3}, {"%.\tf", 0}, {"f.", 6}, {"%.-5f", -1}, {"%.123f", 99}, {"%. \t.f", 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format != nullptr ? c.format : "null");
