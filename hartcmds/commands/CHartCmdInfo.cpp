@@ -1,6 +1,9 @@
 #include "kv/hartcmds/commands/CHartCmdInfo.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "commands/CommandErrors.h"
@@ -38,10 +41,42 @@ constexpr std::array<Token, 5> kModeTokens{{
 
 constexpr std::array<const char*, 4> kReadableModes{"Fail Safe", "Manual", "Setup", "Normal"};
 
+// The bits of a text of known tokens, each ended by one separator but the last, without
+// blanks; nothing for any other text, which the token parser reads (and reports).
+template <std::size_t N>
+std::optional<std::uint32_t> PlainTokensToBits(std::string_view text,
+                                               const std::array<Token, N>& tokens) {
+    std::uint32_t bits = 0;
+    std::size_t start = 0;
+    // One pass: a blank hands the text on; a separator, or the end, ends a piece.
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const char c = i < text.size() ? text[i] : '|';
+        if (c == ' ' || c == '\t' || c == '\r') {
+            return std::nullopt;
+        }
+        if (c != '|' && c != '+') {
+            continue;
+        }
+        const std::string_view piece = text.substr(start, i - start);
+        const auto known = std::find_if(tokens.begin(), tokens.end(),
+                                        [piece](const Token& t) { return piece == t.name; });
+        if (known == tokens.end()) {
+            return std::nullopt;
+        }
+        bits |= known->bits;
+        start = i + 1;
+    }
+    return bits;
+}
+
 // A token given twice just sets its bits again: the text stands for a set of bits.
 template <std::size_t N>
 std::uint32_t TokensToBits(const std::string& text, const std::array<Token, N>& tokens,
                            const char* what) {
+    // Definitions write their flags plainly: those need no token parser and no copies.
+    if (const auto plain = PlainTokensToBits(text, tokens)) {
+        return *plain;
+    }
     std::uint32_t bits = 0;
     NameKvJmzDb::CStringToken parser(text, "|+");
     while (parser.HasMoreTokens()) {

@@ -1,5 +1,6 @@
 #include "definitions/CXmlHart.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <limits>
@@ -21,8 +22,17 @@ namespace {
 // Elements of a definition carry a handful of attributes: room for them in one allocation.
 constexpr std::size_t kUsualAttributes = 8;
 
-std::uint64_t FirstLetterBit(std::string_view name) {
-    return name.empty() ? 1u : std::uint64_t{1} << (static_cast<unsigned char>(name[0]) % 64);
+// A bit per name from its length and its first and last letters: most names a reader asks for
+// and an element lacks ("Default" beside "DataType", "NumBits" beside "Name") differ in one of
+// the three, so their bit is not among those of the element's names.
+std::uint64_t NameBit(std::string_view name) {
+    if (name.empty()) {
+        return 1u;
+    }
+    const unsigned mix = static_cast<unsigned char>(name.front()) * 7u +
+                         static_cast<unsigned char>(name.back()) * 3u +
+                         static_cast<unsigned>(name.size());
+    return std::uint64_t{1} << (mix % 64);
 }
 
 }  // namespace
@@ -30,20 +40,20 @@ std::uint64_t FirstLetterBit(std::string_view name) {
 void CXmlHart::CacheAttributes() const {
     m_cache.clear();
     m_cache.reserve(kUsualAttributes);
-    m_firstLetters = 0;
+    m_nameBits = 0;
     for (pugi::xml_attribute it = m_attributes.first_attribute(); it; it = it.next_attribute()) {
         const std::string_view name = it.name();
         m_cache.emplace_back(name, it.value());
-        m_firstLetters |= FirstLetterBit(name);
+        m_nameBits |= NameBit(name);
     }
     m_cached = true;
 }
 
 const char* CXmlHart::FindAttribute(std::string_view name, bool required) const {
     const auto& attributes = Attributes();
-    // Most names a reader asks for are absent; most of those start with a letter no attribute
-    // of the element starts with.
-    if ((m_firstLetters & FirstLetterBit(name)) != 0) {
+    // Most names a reader asks for are absent; the bits of most of those are not among the
+    // bits of the element's names.
+    if ((m_nameBits & NameBit(name)) != 0) {
         for (const auto& [candidate, value] : attributes) {
             if (candidate == name) {
                 return value;
@@ -54,6 +64,22 @@ const char* CXmlHart::FindAttribute(std::string_view name, bool required) const 
         MissingAttribute(name);
     }
     return nullptr;
+}
+
+void CXmlHart::FindAttributes(const std::string_view* names, std::size_t count,
+                              const char** values) const {
+    std::fill(values, values + count, nullptr);
+    for (const auto& [candidate, value] : Attributes()) {
+        for (std::size_t i = 0; i < count; ++i) {
+            // Length and first letter tell most names apart without a call to compare them.
+            const std::string_view name = names[i];
+            if (values[i] == nullptr && name.size() == candidate.size() &&
+                (name.empty() || name.front() == candidate.front()) && name == candidate) {
+                values[i] = value;
+                break;
+            }
+        }
+    }
 }
 
 const char* CXmlHart::FindAttributeOf(const pugi::xml_node& node, std::string_view name,
@@ -81,7 +107,10 @@ std::string CXmlHart::GetAttribute(std::string_view name, bool required) const {
 }
 
 std::int32_t CXmlHart::GetIntAttribute(std::string_view name, bool required, bool& given) const {
-    const char* value = FindAttribute(name, required);
+    return IntOf(FindAttribute(name, required), given);
+}
+
+std::int32_t CXmlHart::IntOf(const char* value, bool& given) {
     const std::string_view text = value != nullptr ? value : "";
     given = !text.empty();
     return ToInt(text);
@@ -95,11 +124,17 @@ std::int32_t CXmlHart::GetIntAttributeOr(std::string_view name, std::int32_t fal
 
 std::int32_t CXmlHart::GetCountAttributeOr(std::string_view name, std::int32_t fallback,
                                            bool required, bool& given) const {
-    const std::int32_t count = GetIntAttributeOr(name, fallback, required, given);
+    return CountOf(name, FindAttribute(name, required), fallback, given);
+}
+
+std::int32_t CXmlHart::CountOf(std::string_view name, const char* value, std::int32_t fallback,
+                               bool& given) const {
+    const std::int32_t read = IntOf(value, given);
+    const std::int32_t count = given ? read : fallback;
     if (count < 0 || count > kMaxCount) {
         const std::string text(name);
         kv::hartcmds::RaiseXmlError(10105, "Invalid %s, %s for variable named %s", text.c_str(),
-                                    GetAttribute(name, false).c_str(), m_name.c_str());
+                                    value != nullptr ? value : "", m_name.c_str());
     }
     return count;
 }
@@ -168,4 +203,12 @@ std::string CXmlHart::ElementText(const pugi::xml_node& node) {
         --last;
     }
     return text.substr(first, last - first);
+}
+
+std::size_t CXmlHart::ElementCount(const pugi::xml_node& node) {
+    std::size_t count = 0;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        count += child.type() == pugi::node_element ? 1 : 0;
+    }
+    return count;
 }

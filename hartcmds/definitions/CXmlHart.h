@@ -45,8 +45,12 @@ public:
     // atoi's reading: leading blanks, a sign, digits to the first other character; no digits
     // read as 0; values beyond 32 bits saturate.
     static std::int32_t ToInt(std::string_view text);
+    // The number of an attribute's text (null when absent) as GetIntAttribute reads it.
+    static std::int32_t IntOf(const char* value, bool& given);
     // The element's text without surrounding white space.
     static std::string ElementText(const pugi::xml_node& node);
+    // The child elements of node (an upper bound for a list read from them).
+    static std::size_t ElementCount(const pugi::xml_node& node);
 
 protected:
     void SetNode(const pugi::xml_node& node) {
@@ -63,13 +67,23 @@ protected:
     // The attribute's text in the document, null when absent (after the error when required):
     // most reads want a number, a test or a copy into storage they already have.
     const char* FindAttribute(std::string_view name, bool required) const;
+    // The texts of names (null for an absent one, the first of a name given twice) from one
+    // walk over the attributes, for a reader that asks for many names of each element.
+    void FindAttributes(const std::string_view* names, std::size_t count,
+                        const char** values) const;
+    // GetCountAttributeOr's reading of name's text value (null when absent).
+    std::int32_t CountOf(std::string_view name, const char* value, std::int32_t fallback,
+                         bool& given) const;
     // As FindAttribute, on another element than the one whose attributes are read, without
     // collecting that element's attributes (for an element that is asked for one).
     const char* FindAttributeOf(const pugi::xml_node& node, std::string_view name,
                                 bool required) const;
     // The attribute's text into target, reusing its storage; "" when absent.
     void ReadAttributeInto(std::string& target, std::string_view name) const {
-        const char* value = FindAttribute(name, false);
+        AssignText(target, FindAttribute(name, false));
+    }
+    // An attribute's text (null when absent: "") into target, reusing its storage.
+    static void AssignText(std::string& target, const char* value) {
         target.assign(value != nullptr ? value : "");
     }
 
@@ -78,7 +92,7 @@ private:
     // values are collected once. They point into the document, so they are dropped whenever the
     // attribute element changes (a stored definition ends with an empty node).
     // The names carry their lengths: a reader asks by literal, whose length the compiler knows,
-    // so most misses end at a length or first-letter compare.
+    // so most misses end at a test of one bit (see m_nameBits) or a length compare.
     using Attribute = std::pair<std::string_view, const char*>;
     const std::vector<Attribute>& Attributes() const {
         if (!m_cached) {
@@ -94,6 +108,6 @@ private:
     pugi::xml_node m_attributes;
     std::string m_name;
     mutable std::vector<Attribute> m_cache;
-    mutable std::uint64_t m_firstLetters = 0;  // a bit per first letter of the cached names
+    mutable std::uint64_t m_nameBits = 0;  // a bit per cached name: length, first, last letter
     mutable bool m_cached = false;
 };

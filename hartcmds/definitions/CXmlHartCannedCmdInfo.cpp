@@ -52,6 +52,9 @@ void CXmlHartCannedCmdInfo::LoadRspParams(const pugi::xml_node& list, HartCanned
 
 void CXmlHartCannedCmdInfo::LoadPairs(const pugi::xml_node& list, std::vector<std::string>& names,
                                       std::vector<std::string>& values, bool valueRequired) {
+    const std::size_t count = ElementCount(list);
+    names.reserve(names.size() + count);
+    values.reserve(values.size() + count);
     for (const pugi::xml_node& param : list.children("Param")) {
         std::string name = ElementText(param);
         if (name.empty()) {

@@ -89,6 +89,7 @@ void CXmlHartCmdInfo::LoadParams(const pugi::xml_node& list, std::vector<std::st
                                  bool request) {
     CHartVariableMap* variables = m_cmdMap->GetVariableMap();
     const ReqOrRsp side = request ? kRequestSide : kResponseSide;
+    names.reserve(names.size() + ElementCount(list));
     for (const pugi::xml_node& child : list.children()) {
         if (child.type() != pugi::node_element) {
             continue;
@@ -138,6 +139,9 @@ void CXmlHartCmdInfo::LoadParams(const pugi::xml_node& list, std::vector<std::st
             }
             names.push_back(std::move(text));
         }
+    }
+    if (!kv::hartcmds::DefinitionLogWrites(kLogInfo)) {
+        return;
     }
     std::string joined;
     for (const std::string& name : names) {

@@ -1,6 +1,8 @@
 #include "definitions/CXmlHartVariable.h"
 
+#include <array>
 #include <cstring>
+#include <string_view>
 
 #include "definitions/CXmlRangeChecker.h"
 #include "definitions/DefinitionErrors.h"
@@ -21,7 +23,13 @@ void CXmlHartVariable::ReadTexts() {
 }
 
 std::int32_t CXmlHartVariable::ReadDataType() {
-    const char* token = FindAttribute("DataType", true);
+    return ReadDataType(FindAttribute("DataType", true));
+}
+
+std::int32_t CXmlHartVariable::ReadDataType(const char* token) {
+    if (token == nullptr) {
+        FindAttribute("DataType", true);  // raises the missing attribute's error
+    }
     const std::int32_t type = CKvHartVariable::GetHartTypeFromStr(token);
     if (type < 0) {
         kv::hartcmds::RaiseXmlError(10105, "Invalid DataType, %s for variable named %s", token,
@@ -30,37 +38,71 @@ std::int32_t CXmlHartVariable::ReadDataType() {
     return type;
 }
 
-std::int32_t CXmlHartVariable::MinCount(std::string_view name,
-                                        const CKvHartVariable& variable) const {
+std::int32_t CXmlHartVariable::MinCount(const char* value, const CKvHartVariable& variable) const {
     bool given = false;
-    const std::int32_t count = GetIntAttribute(name, false, given);
+    const std::int32_t count = IntOf(value, given);
     if (!given || count == m_maxSize) {
         return variable.MaxCount();
     }
     return count;
 }
 
+namespace {
+
+// The attributes of a "Variable" element besides its name, found in one walk over the element's
+// attributes: a search per name cost more than the rest of reading a plain variable.
+enum VariableAttribute : std::size_t {
+    kPrintf,
+    kDefault,
+    kDisplayName,
+    kEnRangeCheck,
+    kMaxSize,
+    kDescription,
+    kUnits,
+    kLittleEndian,
+    kNoCompressAscii,
+    kBitNum,
+    kNumBits,
+    kDataType,
+    kMinSizeReq,
+    kMinSizeRsp,
+    kMinSizeReqFirm,
+    kMinSizeRspFirm,
+    kVariableAttributes
+};
+
+constexpr std::array<std::string_view, kVariableAttributes> kVariableAttributeNames{
+    "Printf",     "Default",      "DisplayName",     "EnRangeCheck",  "MaxSize", "Description",
+    "Units",      "LittleEndian", "NoCompressAscii", "BitNum",        "NumBits", "DataType",
+    "MinSizeReq", "MinSizeRsp",   "MinSizeReqFirm",  "MinSizeRspFirm"};
+
+}  // namespace
+
 std::unique_ptr<CKvHartVariable> CXmlHartVariable::LoadVariable(const pugi::xml_node& node) {
     // One reader serves a whole section: nothing of the previous variable carries over.
     m_checker.reset();
     SetNode(node);
     ReadName();
-    ReadTexts();
+    std::array<const char*, kVariableAttributes> values{};
+    FindAttributes(kVariableAttributeNames.data(), values.size(), values.data());
+    AssignText(m_printf, values[kPrintf]);
+    AssignText(m_default, values[kDefault]);
+    AssignText(m_displayName, values[kDisplayName]);
     bool rangeCheckGiven = false;
-    const std::int32_t rangeCheck = GetIntAttribute("EnRangeCheck", false, rangeCheckGiven);
+    const std::int32_t rangeCheck = IntOf(values[kEnRangeCheck], rangeCheckGiven);
     bool given = false;
-    m_maxSize = GetCountAttributeOr("MaxSize", 1, false, given);
-    ReadAttributeInto(m_description, "Description");
-    ReadAttributeInto(m_units, "Units");
+    m_maxSize = CountOf("MaxSize", values[kMaxSize], 1, given);
+    AssignText(m_description, values[kDescription]);
+    AssignText(m_units, values[kUnits]);
     bool littleEndianGiven = false;
-    const std::int32_t littleEndian = GetIntAttribute("LittleEndian", false, littleEndianGiven);
+    const std::int32_t littleEndian = IntOf(values[kLittleEndian], littleEndianGiven);
     bool noCompressGiven = false;
-    const std::int32_t noCompress = GetIntAttribute("NoCompressAscii", false, noCompressGiven);
+    const std::int32_t noCompress = IntOf(values[kNoCompressAscii], noCompressGiven);
     m_noCompressAscii = noCompressGiven && noCompress != 0;
-    const std::int32_t bitNum = GetIntAttributeOr("BitNum", 0, false, given);
-    const std::int32_t numBits = GetIntAttributeOr("NumBits", 0, false, given);
+    const std::int32_t bitNum = IntOf(values[kBitNum], given);
+    const std::int32_t numBits = IntOf(values[kNumBits], given);
     // The minimum counts are read once the variable exists: they may stand for its maximum.
-    m_type = ReadDataType();
+    m_type = ReadDataType(values[kDataType]);
 
     std::unique_ptr<CKvHartVariableEnum> enumVariable;
     for (const pugi::xml_node& child : node.children()) {
@@ -105,10 +147,10 @@ std::unique_ptr<CKvHartVariable> CXmlHartVariable::LoadVariable(const pugi::xml_
     if (!m_units.empty()) {
         variable->SetUnitsStr(m_units.c_str());
     }
-    variable->SetMinCountReq(MinCount("MinSizeReq", *variable));
-    variable->SetMinCountRsp(MinCount("MinSizeRsp", *variable));
-    variable->SetMinCountReqFirmware(MinCount("MinSizeReqFirm", *variable));
-    variable->SetMinCountRspFirmware(MinCount("MinSizeRspFirm", *variable));
+    variable->SetMinCountReq(MinCount(values[kMinSizeReq], *variable));
+    variable->SetMinCountRsp(MinCount(values[kMinSizeRsp], *variable));
+    variable->SetMinCountReqFirmware(MinCount(values[kMinSizeReqFirm], *variable));
+    variable->SetMinCountRspFirmware(MinCount(values[kMinSizeRspFirm], *variable));
     variable->EnableRangeCheck(!(rangeCheckGiven && rangeCheck == 0));
     if (m_checker != nullptr) {
         variable->SetRangeChecker(std::move(m_checker));

@@ -44,6 +44,8 @@ protected:
     void LoadMultiRange(const pugi::xml_node& multiRange);
     // The "+n" and "," forms included; raises 10105 for a token without a code.
     std::int32_t ReadDataType();
+    // The same for the attribute's text already found (null when absent: raises 10104).
+    std::int32_t ReadDataType(const char* token);
     // The text attributes every variable kind has.
     void ReadTexts();
 
@@ -58,6 +60,7 @@ protected:
     std::unique_ptr<CRangeChecker> m_checker;
 
 private:
-    // A minimum count attribute: absent, or equal to "MaxSize", stands for the maximum count.
-    std::int32_t MinCount(std::string_view name, const CKvHartVariable& variable) const;
+    // A minimum count attribute's text (null when absent): absent, or equal to "MaxSize",
+    // stands for the maximum count.
+    std::int32_t MinCount(const char* value, const CKvHartVariable& variable) const;
 };

@@ -25,6 +25,11 @@ CKvLogging& DefinitionLog() {
     return *CKvLogging::Instance(true);
 }
 
+bool DefinitionLogWrites(int level) {
+    const int traceLevel = DefinitionLog().GetTraceLevel();
+    return traceLevel > kLogNone && level <= traceLevel;
+}
+
 void RaiseXmlError(std::int32_t code, const char* format, ...) {
     va_list args;
     va_start(args, format);

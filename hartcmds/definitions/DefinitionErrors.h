@@ -9,6 +9,9 @@ class CKvLogging;
 namespace kv::hartcmds {
 
 CKvLogging& DefinitionLog();
+// Whether the log writes lines of this level: a line whose text takes work to build (a list
+// joined) is built only then.
+bool DefinitionLogWrites(int level);
 
 [[noreturn]] void RaiseXmlError(std::int32_t code, const char* format, ...)
     __attribute__((format(printf, 2, 3)));

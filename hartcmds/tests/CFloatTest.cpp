@@ -18,9 +18,11 @@ TEST(CVarValueTest, PrecisionFromTheFormat) {
         const char* format;
         std::int32_t precision;
     };
+    // Only the piece up to a second "." counts; blanks and tabs around it do not.
     const Case cases[] = {
-        {"%.2f", 2},   {"%8.3e", 3}, {"%f", 6},   {"%.f", 0}, {"%d", -1},
-        {"%d sec", 6}, {"%g", -1},   {"%.3E", 3}, {"", -1},   {nullptr, -1},
+        {"%.2f", 2},  {"%8.3e", 3}, {"%f", 6}, {"%.f", 0},    {"%d", -1},     {"%d sec", 6},
+        {"%g", -1},   {"%.3E", 3},  {"", -1},  {nullptr, -1}, {"%..2f", 6},   {"%.2.5f", 2},
+        {"%. 3f", 3}, {"%.\tf", 0}, {"f.", 6}, {"%.-5f", -1}, {"%.123f", 99}, {"%. \t.f", 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format != nullptr ? c.format : "null");
@@ -28,6 +30,42 @@ TEST(CVarValueTest, PrecisionFromTheFormat) {
         value.SetPrecisionFromFormat(c.format);
         EXPECT_EQ(value.GetPrecision(), c.precision);
     }
+}
+
+TEST(CVarValueTest, DisplayFormatSetsItsMarksAndPrecision) {
+    struct Case {
+        const char* format;
+        const char* stored;
+        bool hex;
+        bool charMode;
+        std::int32_t precision;
+    };
+    const Case cases[] = {
+        {"%.2f", "%.2f", false, false, 2},      {"%02X", "%02X", true, false, -1},
+        {"%x", "%x", true, false, -1},          {"%c", "%c", false, true, -1},
+        {"%C %.1e", "%C %.1e", false, true, 1}, {nullptr, "", false, false, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format != nullptr ? c.format : "null");
+        CFloat<float> value(1);
+        value.SetDisplayFormat(c.format);
+        std::string format;
+        bool hex = false;
+        bool charMode = false;
+        value.GetDisplayState(format, hex, charMode);
+        EXPECT_EQ(format, c.stored);
+        EXPECT_EQ(hex, c.hex);
+        EXPECT_EQ(charMode, c.charMode);
+        EXPECT_EQ(value.GetPrecision(), c.precision);
+    }
+    // A later format without the letters leaves both marks set.
+    CFloat<float> value(1);
+    value.SetDisplayFormat("%X %c");
+    value.SetDisplayFormat("%.3f");
+    EXPECT_TRUE(value.IsHex());
+    EXPECT_TRUE(value.IsCharMode());
+    EXPECT_EQ(value.GetPrecision(), 3);
+    EXPECT_EQ(value.GetFormat(), "%.3f");
 }
 
 TEST(CFloatTest, EqualityWithinHalfAUnitOfTheLastDecimal) {

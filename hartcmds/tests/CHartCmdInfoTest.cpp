@@ -22,9 +22,12 @@ TEST(CHartCmdInfoTest, FlagTextsGiveBits) {
         {"HC_READ_COMMAND+HC_WRITE_COMMAND", 6},
         {"HC_READ_COMMAND | HC_WRITE_COMMAND", 6},
         {"HC_NOFLAG", 512},
+        {" HC_NOFLAG", 512},
+        {"HC_NOFLAG\t\r", 512},
         {"HC_WRITE_PROTECT+HC_FACTORY_COMMAND+HC_PROCESS_COMMAND", 25},
         {"HC_CONFIG_CHANGED|HC_UNPUBLISHED_COMMAND|HC_NOTIN_LOWCOST|HC_COMMAND_COMMAND", 480},
         {"HC_READ_COMMAND|HC_READ_COMMAND", 4},
+        {"HC_READ_COMMAND|", 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -44,6 +47,9 @@ TEST(CHartCmdInfoTest, UnknownTokensFailWithTokenAndText) {
          "Unrecognized command flag, HC_READ found in <HC_WRITE_COMMAND|HC_READ>"},
         {false, "HC_ALLOWED_MODE_FS+MAN",
          "Unrecognized mode allowed flag, MAN found in <HC_ALLOWED_MODE_FS+MAN>"},
+        {true, "|HC_READ_COMMAND", "Unrecognized command flag,  found in <|HC_READ_COMMAND>"},
+        {true, "HC_READ_COMMAND||HC_NOFLAG",
+         "Unrecognized command flag,  found in <HC_READ_COMMAND||HC_NOFLAG>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -88,6 +88,10 @@ void CAscii::SetValue(const void* element) {
 
 void CAscii::AutoFillToEnd() {
     CMutexLock lock(m_Mutex);
+    FillToEnd();
+}
+
+void CAscii::FillToEnd() {
     const char fill = m_noAsciiCompression ? '\0' : ' ';
     for (std::int32_t i = std::min(m_count, m_capacity); i < m_capacity; ++i) {
         Elements()[i] = fill;

@@ -310,6 +310,11 @@ void* CTVarValue<T>::Resize(std::int32_t capacity) {
 template <class T>
 void CTVarValue<T>::AutoFillToEnd() {
     CMutexLock lock(m_Mutex);
+    FillToEnd();
+}
+
+template <class T>
+void CTVarValue<T>::FillToEnd() {
     const T fill = m_charMode ? static_cast<T>(kBlank) : T(0);
     std::fill(Elements() + std::min(m_count, m_capacity), Elements() + m_capacity, fill);
     m_count = m_capacity;

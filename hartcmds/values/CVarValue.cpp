@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "kv/hartcmds/support/CMutexLock.h"
-#include "kv/hartcmds/support/CStringToken.h"
 #include "kv/platform/KvVariant.h"
 
 CKvMutex CVarValue::m_Mutex;
@@ -16,6 +16,32 @@ namespace {
 constexpr std::int32_t kDefaultDecimals = 6;
 // Keeps a decimals count read from a format within what a float can show.
 constexpr long kMaxDecimals = 99;
+
+// The decimals of a display format, as SetPrecisionFromFormat reads them: the piece between
+// the first "." and the next one (or the end), without blanks and tabs before it or blanks,
+// tabs and carriage returns after it.
+std::int32_t PrecisionOf(std::string_view text) {
+    if (text.find_first_of("feE") == std::string_view::npos) {
+        return -1;
+    }
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos) {
+        return kDefaultDecimals;
+    }
+    std::string_view decimals = text.substr(dot + 1);
+    decimals = decimals.substr(0, decimals.find('.'));
+    const std::size_t first = decimals.find_first_not_of(" \t");
+    decimals.remove_prefix(first == std::string_view::npos ? decimals.size() : first);
+    const std::size_t last = decimals.find_last_not_of(" \t\r");
+    decimals = decimals.substr(0, last == std::string_view::npos ? 0 : last + 1);
+    if (decimals.empty()) {
+        return kDefaultDecimals;
+    }
+    // atoi's reading ("2f" is 2, "f" is 0), kept within a sane range.
+    const std::string number(decimals);
+    return static_cast<std::int32_t>(
+        std::clamp(std::strtol(number.c_str(), nullptr, 10), -1L, kMaxDecimals));
+}
 
 template <class T>
 T ReadBytes(const void* buffer, std::size_t bytes) {
@@ -144,33 +170,26 @@ std::size_t CVarValue::GetBufferBytes() const {
 
 void CVarValue::SetPrecisionFromFormat(const char* format) {
     CMutexLock lock(m_Mutex);
-    const std::string text = format != nullptr ? format : "";
-    if (text.find_first_of("feE") == std::string::npos) {
-        m_precision = -1;
-        return;
+    m_precision = PrecisionOf(format != nullptr ? std::string_view(format) : std::string_view());
+}
+
+void CVarValue::SetDisplayFormat(const char* format) {
+    CMutexLock lock(m_Mutex);
+    m_format = format != nullptr ? format : "";
+    if (m_format.find_first_of("xX") != std::string::npos) {
+        m_hex = true;
     }
-    NameKvJmzDb::CStringToken pieces(text, ".");
-    pieces.NextToken();
-    if (!pieces.HasMoreTokens()) {
-        m_precision = kDefaultDecimals;
-        return;
+    if (m_format.find_first_of("cC") != std::string::npos) {
+        m_charMode = true;
     }
-    const std::string decimals = pieces.NextToken();
-    if (decimals.empty()) {
-        m_precision = kDefaultDecimals;
-        return;
-    }
-    // atoi's reading ("2f" is 2, "f" is 0), kept within a sane range.
-    m_precision = static_cast<std::int32_t>(
-        std::clamp(std::strtol(decimals.c_str(), nullptr, 10), -1L, kMaxDecimals));
+    m_precision = PrecisionOf(m_format);
 }
 
 void CVarValue::SetUpNew(VARTYPE vt, bool noAsciiCompression) {
-    CMutexLock lock(m_Mutex);
     m_vt = vt;
     m_noAsciiCompression = noAsciiCompression;
     const std::int32_t count = m_count;
-    AutoFillToEnd();
+    FillToEnd();
     m_count = std::clamp(count, 0, m_capacity);
 }
 

@@ -1,5 +1,6 @@
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -235,7 +236,9 @@ void CKvHartVariable::CreateCVarValue() {
         value->Update("");
     }
     m_value = std::move(value);
-    m_tempValue = CreateTempValue(created, m_value->GetCapacity());
+    // The storage was made with this capacity (a negative one counts as 0): asking it would
+    // take the storages' lock once more for every variable a definition declares.
+    m_tempValue = CreateTempValue(created, std::max(capacity, 0));
 }
 
 std::unique_ptr<CVarValue> CKvHartVariable::CreateTempValue(std::int32_t code,
@@ -279,13 +282,35 @@ bool CKvHartVariable::IsDate() const {
 // ---- the type table
 
 std::int32_t CKvHartVariable::GetHartTypeFromStr(const char* text) {
-    // Most tokens are a bare name without a count: those need no cutting into pieces.
-    if (text != nullptr && std::strpbrk(text, ",+ \t\r") == nullptr) {
-        const std::string_view bare(text);
+    // Most tokens are a bare name, or a name, one separator and a count of one or two digits
+    // ("H_ASCII+8"): those need no cutting into pieces.
+    if (text != nullptr) {
+        const std::string_view whole(text);
+        const std::size_t cut = whole.find_first_of(",+ \t\r");
+        const std::string_view name = whole.substr(0, cut);
+        const std::string_view count =
+            cut == std::string_view::npos ? std::string_view() : whole.substr(cut + 1);
+        const bool separated =
+            cut != std::string_view::npos && (whole[cut] == '+' || whole[cut] == ',');
+        const bool countPlain =
+            separated && !count.empty() && count.size() <= 2 &&
+            std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; });
         for (const auto& info : kHartTypes) {
-            if (info.code < H_ARRAY && bare == info.token) {
+            if (name != info.token) {
+                continue;
+            }
+            if (cut == std::string_view::npos && info.code < H_ARRAY) {
                 return info.code;
             }
+            if (countPlain && info.code >= H_ARRAY) {
+                std::int32_t n = 0;
+                for (const char c : count) {
+                    n = n * 10 + (c - '0');
+                }
+                const std::int32_t limit = info.code == H_ASCII ? kMaxAsciiCount : kMaxArrayCount;
+                return n > limit ? -1 : info.code + n;
+            }
+            break;
         }
     }
     NameKvJmzDb::CStringToken tokens(text, ",+");

@@ -20,16 +20,7 @@ void PutBytes(VariantBytes& out, T value) {
 }  // namespace
 
 void ApplyDisplayFormat(CVarValue& storage, const char* format) {
-    const std::string text = format != nullptr ? format : "";
-    storage.SetFormat(text.c_str());
-    if (text.find_first_of("xX") != std::string::npos) {
-        storage.SetHex(true);
-    }
-    if (text.find_first_of("cC") != std::string::npos) {
-        storage.SetCharMode(true);
-    }
-    storage.SetPrecision(-1);
-    storage.SetPrecisionFromFormat(text.c_str());
+    storage.SetDisplayFormat(format);
 }
 
 void CopyDisplayFormat(CVarValue& target, const CVarValue& source) {

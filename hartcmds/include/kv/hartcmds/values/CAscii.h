@@ -31,6 +31,9 @@ public:
     // Always one VT_BSTR with the whole text; returns 1.
     std::int32_t GetVariant(KvVariant* out, std::int32_t n) const override;
 
+protected:
+    void FillToEnd() override;
+
 private:
     std::string StoredText() const;
     bool IsTrimR() const;

@@ -59,6 +59,7 @@ public:
     bool GetElementAsDouble(std::int32_t index, double& value) const override;
 
 protected:
+    void FillToEnd() override;
     T* Elements() { return m_elements; }
     const T* Elements() const { return m_elements; }
     bool IsIndex(std::int32_t index) const { return index >= 0 && index < m_capacity; }

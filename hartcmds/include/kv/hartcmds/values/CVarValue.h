@@ -100,12 +100,17 @@ public:
 
     // Readies a storage its variable has just made: the VARIANT type and the compression mark
     // set, the elements from the count on filled as AutoFillToEnd fills them, the count kept.
-    // The same as the four calls one by one, under one lock.
+    // The same as the four calls one by one; no other thread can see the storage yet, so it
+    // takes no lock.
     void SetUpNew(VARTYPE vt, bool noAsciiCompression);
 
     // Decimals of the display format: -1 without "f", "e" or "E" in it; else the number after
     // the first "." ("%.2f" 2, "%.f" 0), or 6 when there is none.
     void SetPrecisionFromFormat(const char* format);
+    // A display format with what it implies, under one lock: the format, hexadecimal input when
+    // it holds "x"/"X", character mode when it holds "c"/"C" (neither mark is cleared), and the
+    // precision as SetPrecisionFromFormat reads it.
+    void SetDisplayFormat(const char* format);
 
     std::int32_t GetCount() const;
     // Kept within 0 .. capacity.
@@ -139,6 +144,9 @@ public:
     std::size_t GetBufferBytes() const;
 
 protected:
+    // AutoFillToEnd's work, for a caller that holds m_Mutex or has the storage to itself.
+    virtual void FillToEnd() = 0;
+
     std::int32_t m_count = 0;
     std::int32_t m_capacity = 0;
     void* m_data = nullptr;  // owned by the derived template, which keeps it current
