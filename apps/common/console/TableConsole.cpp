@@ -206,7 +206,7 @@ bool TagSearchAnswered(const CmdCtrlBlock& block) {
     return block.m_Status == kSearchAnswered && ((block.m_RspWord >> 8) & 0xFF) == 0;
 }
 
-// The lines in the order every table-driven positioner console lists them.
+// The lines in the order every table-driven console lists them.
 std::vector<std::string> StandardConsoleLines(std::initializer_list<const char*> own,
                                               std::initializer_list<const char*> universal) {
     std::vector<std::string> lines = {
@@ -337,19 +337,32 @@ void SetConsoleDialogs(TableConsoleHooks& hooks, QWidget* parent) {
         return dialog.m_IntValue;
     };
     hooks.inputTagData = [parent](const ConsoleTagData& preset) -> std::optional<ConsoleTagData> {
-        CInputTagDataDlg dialog(parent);
-        dialog.m_Tag = preset.tag;
-        dialog.m_Descriptor = preset.descriptor;
-        dialog.m_Day = preset.day;
-        dialog.m_Month = preset.month;
-        dialog.m_Year = preset.year;
-        dialog.m_UseCallerDate = true;
-        if (dialog.DoModal() != IDOK) {
+        ConsoleTagData data = preset;
+        if (!EditTagData(parent, data,
+                         [](CInputTagDataDlg& dialog) { dialog.m_UseCallerDate = true; })) {
             return std::nullopt;
         }
-        return ConsoleTagData{dialog.m_Tag, dialog.m_Descriptor, dialog.m_Day, dialog.m_Month,
-                              dialog.m_Year};
+        return data;
     };
+}
+
+bool EditTagData(QWidget* parent, ConsoleTagData& data,
+                 const std::function<void(CInputTagDataDlg&)>& prepare) {
+    CInputTagDataDlg dialog(parent);
+    if (prepare) {
+        prepare(dialog);
+    }
+    dialog.m_Tag = data.tag;
+    dialog.m_Descriptor = data.descriptor;
+    dialog.m_Day = data.day;
+    dialog.m_Month = data.month;
+    dialog.m_Year = data.year;
+    if (dialog.DoModal() != IDOK) {
+        return false;
+    }
+    data = ConsoleTagData{dialog.m_Tag, dialog.m_Descriptor, dialog.m_Day, dialog.m_Month,
+                          dialog.m_Year};
+    return true;
 }
 
 }  // namespace kv::appkit

@@ -15,6 +15,7 @@
 
 #include "console/HartConsole.h"
 
+class CInputTagDataDlg;
 class CmdCtrlBlock;
 class QWidget;
 
@@ -130,5 +131,29 @@ std::optional<std::string> RunTableConsoleLine(std::string_view line,
 // The console's dialogs (Input Value as text and as integer, Input Tag Data opening with the
 // preset's date) with `parent` as their parent.
 void SetConsoleDialogs(TableConsoleHooks& hooks, QWidget* parent);
+
+// The Input Tag Data dialog with `parent`, preset with `data`; `prepare` sets the program's
+// options on it before it opens. OK puts the dialog's texts and date into `data` (true); Cancel
+// leaves it as it was (false).
+bool EditTagData(QWidget* parent, ConsoleTagData& data,
+                 const std::function<void(CInputTagDataDlg&)>& prepare = {});
+
+// The same over a program's own fields, the date as day, month and years since 1900 in three
+// numbers of the program's type.
+template <typename DateNumber>
+bool EditTagData(QWidget* parent, std::string& tag, std::string& descriptor, DateNumber date[3],
+                 const std::function<void(CInputTagDataDlg&)>& prepare = {}) {
+    ConsoleTagData data{tag, descriptor, static_cast<std::uint8_t>(date[0]),
+                        static_cast<std::uint8_t>(date[1]), static_cast<std::uint8_t>(date[2])};
+    if (!EditTagData(parent, data, prepare)) {
+        return false;
+    }
+    tag = data.tag;
+    descriptor = data.descriptor;
+    date[0] = data.day;
+    date[1] = data.month;
+    date[2] = data.year;
+    return true;
+}
 
 }  // namespace kv::appkit

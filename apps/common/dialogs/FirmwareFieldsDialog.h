@@ -18,6 +18,16 @@ struct FirmwareFieldRow {
     const char* label;
 };
 
+// The control ids of the positioners' dialog rows: device id, version, build date, checksum and
+// NVM version. A program's dialog takes them as its own by deriving from this too.
+struct PositionerFirmwareFieldIds {
+    static constexpr int kDeviceId = 1272;
+    static constexpr int kVersion = 1273;
+    static constexpr int kBuilt = 1274;
+    static constexpr int kCheckSum = 1275;
+    static constexpr int kNvmVersion = 1276;
+};
+
 class FirmwareFieldsDialog : public kv::dialogs::DialogBase {
     Q_OBJECT
 

@@ -106,6 +106,48 @@ TEST_F(GlmxConsoleLineTest, TheListHoldsThe39LinesInTheirOrder) {
         return !l.empty() && l.front() == '-';
     });
     EXPECT_EQ(separators, 4);
+    const std::vector<std::string> expected = {
+        "000 Read Identifier",
+        "001 Read Primary Variable",
+        "002 Read Current",
+        "003 Read All Variables",
+        "011 Read ID from Tag",
+        "012 Read Message",
+        "013 Read Tag & Descriptor",
+        "015 Read PV Out Info",
+        "016 Read Assembly Number",
+        "017 Write Message",
+        "018 Write Tag & Descriptor",
+        "019 Write Assembly Number",
+        "038 Reset Configuration Changed Flag",
+        "--------",
+        "148 Read Status",
+        "149 Clear Status",
+        "155 Read Fault History",
+        "-------",
+        "138 Read Configuration",
+        "140 Read Displacer Data",
+        "142 Read Chamber Data & Options",
+        "150 Read Continuous Diag Data",
+        "014 Read PV Sensor Info",
+        "015 Read PV Output Info",
+        "132 Read Alarms",
+        "134 Read Level Sp. Gr.",
+        "136 Read Interface Sp. Gr.",
+        "152 Read Sp. Gr. Meter",
+        "200 Read Signal Calib",
+        "202 Read Zero and Reduced Span",
+        "-------",
+        "180 Read Controller Configuration",
+        "182 Read Setpoint Scale",
+        "184 Read Controller PID",
+        "186 Read Controller Parameters 1",
+        "188 Read Controller Parameters 2",
+        "-------",
+        "170 Read Raw Data",
+        "",
+    };
+    EXPECT_EQ(lines, expected);
 }
 
 struct LineCase {

@@ -38,16 +38,11 @@ Jvp2xrFirmwareTexts ReadJvp2xrFirmwareTexts(kv::appkit::NvmLink& link,
 // The identity of the bound values.
 Jvp2xrFirmwareIdentity BoundFirmwareIdentity();
 
-class CFirmwareInfoDlg : public kv::appkit::FirmwareFieldsDialog {
+class CFirmwareInfoDlg : public kv::appkit::FirmwareFieldsDialog,
+                         public kv::appkit::PositionerFirmwareFieldIds {
     Q_OBJECT
 
 public:
-    static constexpr int kDeviceId = 1272;
-    static constexpr int kVersion = 1273;
-    static constexpr int kBuilt = 1274;
-    static constexpr int kCheckSum = 1275;
-    static constexpr int kNvmVersion = 1276;
-
     explicit CFirmwareInfoDlg(QWidget* parent = nullptr);
 
 protected:

@@ -8,16 +8,11 @@
 
 namespace kv::jvp4000 {
 
-class CJvpFirmwareInfoDlg : public kv::pallas::FirmwareInfoDialog {
+class CJvpFirmwareInfoDlg : public kv::pallas::FirmwareInfoDialog,
+                            public kv::appkit::PositionerFirmwareFieldIds {
     Q_OBJECT
 
 public:
-    static constexpr int kDeviceId = 1272;
-    static constexpr int kVersion = 1273;
-    static constexpr int kBuilt = 1274;
-    static constexpr int kCheckSum = 1275;
-    static constexpr int kNvmVersion = 1276;
-
     explicit CJvpFirmwareInfoDlg(QWidget* parent = nullptr);
 
 protected:

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/HartConsole.h"
+#include "console/TableConsole.h"
 #include "device/CHartDevice.h"
 #include "faults/FaultsModel.h"
 #include "helpers/CommandRules.h"
@@ -306,33 +307,12 @@ std::string& ConsoleText() {
 }
 
 const std::vector<std::string>& JvpConsoleLines() {
-    static const std::vector<std::string> lines = {
-        "000 Read Identifier",
-        "001 Read Primary Variable",
-        "002 Read Current",
-        "003 Read Dynamic Variables",
-        "011 Read ID from Tag",
-        "012 Read Message",
-        "013 Read Tag & Descriptor",
-        "016 Read Assembly Number",
-        "017 Write Message",
-        "018 Write Tag & Descriptor",
-        "019 Write Final Assembly",
-        "038 Reset Configuration Changed Flag",
-        "--------",
-        "211 Read Custom Characterization",
-        "212 Read Error Limits",
-        "213 Read Calibration Data",
-        "216 Read PID",
-        "136 Read Status",
-        "138 Clear Status",
-        "142 Read Switches",
-        "--------",
-        "154 Read Setpoint",
-        "141 Read Raw Data",
-        "143 Read Temperatures",
-        "249 Read Operating Mode",
-    };
+    static const std::vector<std::string> lines = kv::appkit::StandardConsoleLines(
+        {"--------", "211 Read Custom Characterization", "212 Read Error Limits",
+         "213 Read Calibration Data", "216 Read PID", "136 Read Status", "138 Clear Status",
+         "142 Read Switches", "--------", "154 Read Setpoint", "141 Read Raw Data",
+         "143 Read Temperatures", "249 Read Operating Mode"},
+        {"003 Read Dynamic Variables"});
     return lines;
 }
 

@@ -2,10 +2,12 @@
 
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/platform/Clock.h"
-#include "settings/ProductSettings.h"
-#include "sheet/ShellState.h"
 
 namespace kv::jvp4000 {
+
+JvpStartup::JvpStartup()
+    : ProductStartup({kJvpMfgId, kJvpDeviceType, kJvpSection, kJvpTitle, "JVp4000", "JVp4000",
+                      "orlent-jvp4000"}) {}
 
 kv::appkit::ServerOptions JvpStartup::MakeServerOptions() {
     kv::appkit::ServerOptions options = PallasStartup::MakeServerOptions();
@@ -14,30 +16,6 @@ kv::appkit::ServerOptions JvpStartup::MakeServerOptions() {
     options.minSlaveTimeOut = kMinSlaveTimeOut;
     options.maxSlaveTimeOut = kMaxSlaveTimeOut;
     return options;
-}
-
-bool JvpStartup::IsServedDevice(std::uint8_t mfgId, std::uint8_t deviceType) const {
-    return mfgId == kJvpMfgId && deviceType == kJvpDeviceType;
-}
-
-std::string JvpStartup::InstanceName() const {
-    return "orlent-jvp4000";
-}
-
-std::string JvpStartup::ProductSection() const {
-    return kJvpSection;
-}
-
-std::string JvpStartup::ProductTitle() const {
-    return kJvpTitle;
-}
-
-std::string JvpStartup::DeviceName() const {
-    return "JVp4000";
-}
-
-kv::pallas::StartupSettings JvpStartup::ReadSettings() const {
-    return kv::pallas::ReadStartupSettings(kv::devframework::GetSettingsPath(), false);
 }
 
 void JvpStartup::LeaveProgram(IKVHartIO* server) {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "startup/PallasStartup.h"
+#include "startup/ProductStartup.h"
 
 namespace kv::jvp4000 {
 
@@ -23,21 +23,12 @@ inline constexpr int kMaxSlaveTimeOut = 600000;
 inline constexpr int kPrmRetries = 30;
 inline constexpr std::uint32_t kExitWaitMs = 3000;
 
-class JvpStartup : public kv::pallas::PallasStartup {
+class JvpStartup : public kv::pallas::ProductStartup {
+public:
+    JvpStartup();
+
 protected:
     kv::appkit::ServerOptions MakeServerOptions() override;
-    bool IsServedDevice(std::uint8_t mfgId, std::uint8_t deviceType) const override;
-    std::string InstanceName() const override;
-    // The positioner's pages hold no lock around their exchanges.
-    void InstallApplicationLock() override {}
-    std::string ProductSection() const override;
-    std::string ProductTitle() const override;
-    std::string DeviceName() const override;
-    std::string ProductFolder() const override { return "JVp4000"; }
-    std::string DataFolderName() const override { return "Data"; }
-    kv::pallas::StartupSettings ReadSettings() const override;
-    std::uint8_t MapMfgId() const override { return kJvpMfgId; }
-    std::uint8_t MapDeviceType() const override { return kJvpDeviceType; }
     bool DeviceBeforeTransport() const override { return true; }
     void LeaveProgram(IKVHartIO* server) override;
 };

@@ -132,6 +132,37 @@ const WireCase kWireCases[] = {
 INSTANTIATE_TEST_SUITE_P(Lines, JvpConsoleWireTest, ::testing::ValuesIn(kWireCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(JvpConsoleListTest, TheListHoldsItsLinesInTheirOrder) {
+    const std::vector<std::string> expected = {
+        "000 Read Identifier",
+        "001 Read Primary Variable",
+        "002 Read Current",
+        "003 Read Dynamic Variables",
+        "011 Read ID from Tag",
+        "012 Read Message",
+        "013 Read Tag & Descriptor",
+        "016 Read Assembly Number",
+        "017 Write Message",
+        "018 Write Tag & Descriptor",
+        "019 Write Final Assembly",
+        "038 Reset Configuration Changed Flag",
+        "--------",
+        "211 Read Custom Characterization",
+        "212 Read Error Limits",
+        "213 Read Calibration Data",
+        "216 Read PID",
+        "136 Read Status",
+        "138 Clear Status",
+        "142 Read Switches",
+        "--------",
+        "154 Read Setpoint",
+        "141 Read Raw Data",
+        "143 Read Temperatures",
+        "249 Read Operating Mode",
+    };
+    EXPECT_EQ(JvpConsoleLines(), expected);
+}
+
 TEST_F(JvpConsoleTest, WritesRefreshThePagesAndClearStatusClearsTheFaultFlag) {
     ASSERT_NO_FATAL_FAILURE(StartJvp(false));
     m_prompts.text = "hello";

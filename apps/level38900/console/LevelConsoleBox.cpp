@@ -6,10 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "console/TableConsole.h"
 #include "dates/LevelTagData.h"
-#include "dialogs/CInputTagDataDlg.h"
 #include "dialogs/CInputValueDlg.h"
 #include "dialogs/LevelInputValue.h"
+#include "report/SwitchScope.h"
 #include "ui/ExceptionBoundary.h"
 
 namespace kv::level38900 {
@@ -39,22 +40,7 @@ LevelConsolePrompts LevelConsoleDialogs(QWidget* parent) {
                                         : std::nullopt;
     };
     prompts.tagData = [parent](std::string& tag, std::string& descriptor, std::uint8_t date[3]) {
-        CInputTagDataDlg dialog(parent);
-        UseLevelTagDataOptions(dialog);
-        dialog.m_Tag = tag;
-        dialog.m_Descriptor = descriptor;
-        dialog.m_Day = date[0];
-        dialog.m_Month = date[1];
-        dialog.m_Year = date[2];
-        if (dialog.DoModal() != IDOK) {
-            return false;
-        }
-        tag = dialog.m_Tag;
-        descriptor = dialog.m_Descriptor;
-        date[0] = dialog.m_Day;
-        date[1] = dialog.m_Month;
-        date[2] = dialog.m_Year;
-        return true;
+        return kv::appkit::EditTagData(parent, tag, descriptor, date, &UseLevelTagDataOptions);
     };
     return prompts;
 }
@@ -98,21 +84,8 @@ void LevelConsoleBox::OnSendCommand() {
     hooks.reset = m_host.reset;
     const bool separator = m_list->currentText().startsWith(QLatin1Char('-'));
     // The wait cursor ends however the action ends.
-    struct WaitCursor {
-        const std::function<void(bool)>& set;
-        explicit WaitCursor(const std::function<void(bool)>& s) : set(s) {
-            if (set) {
-                set(true);
-            }
-        }
-        ~WaitCursor() {
-            if (set) {
-                set(false);
-            }
-        }
-    };
     const std::function<void(bool)> none;
-    const WaitCursor wait(separator ? none : m_host.waitCursor);
+    const kv::appkit::SwitchScope wait(separator ? none : m_host.waitCursor, true);
     const std::optional<std::string> text =
         RunLevelConsoleItem(m_list->currentText().toStdString(), hooks);
     if (text) {

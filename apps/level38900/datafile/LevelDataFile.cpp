@@ -14,6 +14,7 @@
 #include "kv/rc/ProgramTexts.h"
 #include "maintenance/DeviceValues.h"
 #include "monitor/LevelValues.h"
+#include "report/SwitchScope.h"
 #include "settings/FrameworkLog.h"
 #include "sheet/ShellState.h"
 #include "ui/WaitCursor.h"
@@ -93,18 +94,6 @@ void SetRestoredByte(const char* name, std::uint8_t value) {
     variable->SetValue(value);
     variable->SetInitialized(true);
 }
-
-// The flag is cleared however the writing ends.
-class BusyScope {
-public:
-    explicit BusyScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~BusyScope() { m_flag = false; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    bool& m_flag;
-};
 
 }  // namespace
 
@@ -188,7 +177,7 @@ void LevelDataFile::OnRestoreData() {
 void LevelDataFile::RestoreDeviceData() {
     {
         bool& busy = m_page == LevelDataFilePage::Monitor ? LevelState().monitorBusy : m_busy;
-        BusyScope busyScope(busy);
+        const kv::appkit::FlagScope busyScope(busy);
         kv::ui::HostWaitCursor wait(m_host);
         try {
             WriteRestoredValues();

@@ -3,7 +3,6 @@
 #include "device/CHartDevice.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/hartio/CmdCtrlBlock.h"
-#include "settings/ProductSettings.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::level38900 {
@@ -16,6 +15,10 @@ std::uint8_t LevelByte(const char* name) {
 }
 
 }  // namespace
+
+LevelStartup::LevelStartup()
+    : ProductStartup({kLevelMfgId, kLevelDeviceType, kLevelSection, kLevelTitle, kLevelDeviceName,
+                      "38900", "orlent-38900"}) {}
 
 std::uint8_t LevelStartup::ControllerFlag() const {
     if (LevelByte("SWRev") < kControllerSwRev) {
@@ -39,30 +42,6 @@ kv::appkit::ServerOptions LevelStartup::MakeServerOptions() {
     options.maxSlaveTimeOut = kLevelMaxSlaveTimeOut;
     options.texts.opcDevice = "Could not open GLMX device";
     return options;
-}
-
-bool LevelStartup::IsServedDevice(std::uint8_t mfgId, std::uint8_t deviceType) const {
-    return mfgId == kLevelMfgId && deviceType == kLevelDeviceType;
-}
-
-std::string LevelStartup::InstanceName() const {
-    return "orlent-38900";
-}
-
-std::string LevelStartup::ProductSection() const {
-    return kLevelSection;
-}
-
-std::string LevelStartup::ProductTitle() const {
-    return kLevelTitle;
-}
-
-std::string LevelStartup::DeviceName() const {
-    return kLevelDeviceName;
-}
-
-kv::pallas::StartupSettings LevelStartup::ReadSettings() const {
-    return kv::pallas::ReadStartupSettings(kv::devframework::GetSettingsPath(), false);
 }
 
 void LevelStartup::ReadDeviceAtStart(CHartDevice& device) {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "startup/PallasStartup.h"
+#include "startup/ProductStartup.h"
 
 namespace kv::level38900 {
 
@@ -27,26 +27,15 @@ inline constexpr std::uint8_t kControllerSwRev = 3;
 inline constexpr int kControllerCmd = 170;
 inline constexpr int kControllerSubCmd = 250;
 
-class LevelStartup : public kv::pallas::PallasStartup {
+class LevelStartup : public kv::pallas::ProductStartup {
 public:
+    LevelStartup();
     // The controller flag the sheet starts with: 0 below software revision 3, else the byte of
     // "controller status".
     std::uint8_t ControllerFlag() const;
 
 protected:
     kv::appkit::ServerOptions MakeServerOptions() override;
-    bool IsServedDevice(std::uint8_t mfgId, std::uint8_t deviceType) const override;
-    std::string InstanceName() const override;
-    // The transmitter's pages hold no lock around their exchanges.
-    void InstallApplicationLock() override {}
-    std::string ProductSection() const override;
-    std::string ProductTitle() const override;
-    std::string DeviceName() const override;
-    std::string ProductFolder() const override { return "38900"; }
-    std::string DataFolderName() const override { return "Data"; }
-    kv::pallas::StartupSettings ReadSettings() const override;
-    std::uint8_t MapMfgId() const override { return kLevelMfgId; }
-    std::uint8_t MapDeviceType() const override { return kLevelDeviceType; }
     void ReadDeviceAtStart(CHartDevice& device) override;
     bool OfflineSwitchSetsState() const override { return true; }
     std::string UnknownErrorText() const override { return "Unknow error!"; }

@@ -5,6 +5,7 @@
 #include "device/CHartDevice.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Notifier.h"
+#include "report/SwitchScope.h"
 #include "startup/PallasCommon.h"
 
 namespace kv::pallas {
@@ -25,18 +26,6 @@ bool Unfinished(const std::string& text) {
     const auto last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1) == "-";
 }
-
-// Clears the flag on every way out of the command.
-class BusyScope {
-public:
-    explicit BusyScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~BusyScope() { m_flag = false; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    bool& m_flag;
-};
 
 }  // namespace
 
@@ -137,7 +126,7 @@ bool MaintenanceTuning::OnLiveTuning() {
     if (m_liveTuningBusy) {
         return false;
     }
-    const BusyScope busy(m_liveTuningBusy);
+    const kv::appkit::FlagScope busy(m_liveTuningBusy);
     if (m_device.Get("Bumpless Required") != 0 &&
         m_ask(kBumplessWarning, MB_YESNO | MB_ICONWARNING) == IDNO) {
         return false;

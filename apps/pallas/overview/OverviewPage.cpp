@@ -19,12 +19,12 @@
 
 #include "configure/CSubDeviceScanDlg.h"
 #include "console/HartConsole.h"
+#include "console/TableConsole.h"
 #include "datafile/PallasDataFileUi.h"
 #include "device/CHartDevice.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CDebugDlg.h"
 #include "dialogs/CDevicePictureDlg.h"
-#include "dialogs/CInputTagDataDlg.h"
 #include "dialogs/CInputValueDlg.h"
 #include "hart/HartLock.h"
 #include "helpers/CommandRules.h"
@@ -338,21 +338,7 @@ ConsolePrompts ConsoleDialogPrompts(QWidget* parent) {
                                         : std::nullopt;
     };
     prompts.tagData = [parent](std::string& tag, std::string& descriptor, int date[3]) {
-        CInputTagDataDlg dialog(parent);
-        dialog.m_Tag = tag;
-        dialog.m_Descriptor = descriptor;
-        dialog.m_Day = static_cast<std::uint8_t>(date[0]);
-        dialog.m_Month = static_cast<std::uint8_t>(date[1]);
-        dialog.m_Year = static_cast<std::uint8_t>(date[2]);
-        if (dialog.DoModal() != IDOK) {
-            return false;
-        }
-        tag = dialog.m_Tag;
-        descriptor = dialog.m_Descriptor;
-        date[0] = dialog.m_Day;
-        date[1] = dialog.m_Month;
-        date[2] = dialog.m_Year;
-        return true;
+        return kv::appkit::EditTagData(parent, tag, descriptor, date);
     };
     return prompts;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "console/HartConsole.h"
+#include "console/TableConsole.h"
 #include "device/CHartDevice.h"
 #include "hart/HartLock.h"
 #include "helpers/CommandRules.h"
@@ -213,36 +214,25 @@ const std::vector<ConsoleResponse>& Responses() {
 }  // namespace
 
 const std::vector<std::string>& PallasConsoleLines() {
-    static const std::vector<std::string> lines = {"000 Read Identifier",
-                                                   "001 Read Primary Variable",
-                                                   "002 Read Current",
-                                                   "003 Read Dynamic Variables",
-                                                   "011 Read ID from Tag",
-                                                   "012 Read Message",
-                                                   "013 Read Tag & Descriptor",
-                                                   "016 Read Assembly Number",
-                                                   "017 Write Message",
-                                                   "018 Write Tag & Descriptor",
-                                                   "019 Write Final Assembly",
-                                                   "020 Read Long Tag",
-                                                   "038 Reset Configuration Changed Flag",
-                                                   "--------",
-                                                   "007 Read Loop Configuration",
-                                                   "031, 772 Read Join Mode Configuration",
-                                                   "031, 774 Read Network ID ",
-                                                   "031, 798 Read Radio Output Power1 ",
-                                                   "074 Read IO System Capabilities",
-                                                   "128 Read Device Power Mode ",
-                                                   "134 Read Sub Device Scan At Power-Up Enable",
-                                                   "142 Read Write Protect Mode",
-                                                   "144 Read Automatic Burst Mode Setting",
-                                                   "146 Read Loop Switch Parameters",
-                                                   "159 Read Radio OTAP Enable Setting",
-                                                   "--------",
-                                                   "031, 769 Read Join Status ",
-                                                   "048 Read Device Variables With Status ",
-                                                   "161 Read Alert Status ",
-                                                   "165 Read Battery Status"};
+    static const std::vector<std::string> lines = kv::appkit::StandardConsoleLines(
+        {"--------",
+         "007 Read Loop Configuration",
+         "031, 772 Read Join Mode Configuration",
+         "031, 774 Read Network ID ",
+         "031, 798 Read Radio Output Power1 ",
+         "074 Read IO System Capabilities",
+         "128 Read Device Power Mode ",
+         "134 Read Sub Device Scan At Power-Up Enable",
+         "142 Read Write Protect Mode",
+         "144 Read Automatic Burst Mode Setting",
+         "146 Read Loop Switch Parameters",
+         "159 Read Radio OTAP Enable Setting",
+         "--------",
+         "031, 769 Read Join Status ",
+         "048 Read Device Variables With Status ",
+         "161 Read Alert Status ",
+         "165 Read Battery Status"},
+        {"003 Read Dynamic Variables", "020 Read Long Tag"});
     return lines;
 }
 

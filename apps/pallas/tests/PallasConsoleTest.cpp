@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/HartConsole.h"
 #include "device/CHartDevice.h"
@@ -52,6 +53,37 @@ TEST_F(PallasConsoleTest, TheListHasItsThirtyLinesWithTwoSeparators) {
     EXPECT_EQ(lines[25], "--------");
     EXPECT_EQ(lines.back(), "165 Read Battery Status");
     EXPECT_EQ(*kv::appkit::ParseConsoleLine(lines[16]), (kv::appkit::ConsoleLine{31, 774}));
+    const std::vector<std::string> expected = {"000 Read Identifier",
+                                               "001 Read Primary Variable",
+                                               "002 Read Current",
+                                               "003 Read Dynamic Variables",
+                                               "011 Read ID from Tag",
+                                               "012 Read Message",
+                                               "013 Read Tag & Descriptor",
+                                               "016 Read Assembly Number",
+                                               "017 Write Message",
+                                               "018 Write Tag & Descriptor",
+                                               "019 Write Final Assembly",
+                                               "020 Read Long Tag",
+                                               "038 Reset Configuration Changed Flag",
+                                               "--------",
+                                               "007 Read Loop Configuration",
+                                               "031, 772 Read Join Mode Configuration",
+                                               "031, 774 Read Network ID ",
+                                               "031, 798 Read Radio Output Power1 ",
+                                               "074 Read IO System Capabilities",
+                                               "128 Read Device Power Mode ",
+                                               "134 Read Sub Device Scan At Power-Up Enable",
+                                               "142 Read Write Protect Mode",
+                                               "144 Read Automatic Burst Mode Setting",
+                                               "146 Read Loop Switch Parameters",
+                                               "159 Read Radio OTAP Enable Setting",
+                                               "--------",
+                                               "031, 769 Read Join Status ",
+                                               "048 Read Device Variables With Status ",
+                                               "161 Read Alert Status ",
+                                               "165 Read Battery Status"};
+    EXPECT_EQ(lines, expected);
 }
 
 TEST_F(PallasConsoleTest, IdentifierShowsTheHardwareRevisionsUpperBitsAndHexFlags) {

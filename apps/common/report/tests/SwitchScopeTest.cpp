@@ -1,5 +1,5 @@
 // The switch held for a scope: its setter gets the value for the scope on entry and the opposite
-// on exit, whether the scope returns or throws.
+// on exit, whether the scope returns or throws; the flag held for a scope likewise.
 
 #include "report/SwitchScope.h"
 
@@ -43,6 +43,25 @@ TEST(SwitchScopeTest, SetsOnEntryAndTheOppositeOnExit) {
         }
         EXPECT_EQ(inScope, std::vector<bool>{c.onEntry}) << "set once on entry";
         EXPECT_EQ(calls, c.calls);
+    }
+}
+
+TEST(FlagScopeTest, HoldsTheFlagForTheScopeAndClearsItHoweverItEnds) {
+    for (const bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "throws" : "returns");
+        bool flag = false;
+        bool inScope = false;
+        try {
+            const FlagScope held(flag);
+            inScope = flag;
+            if (throws) {
+                throw std::runtime_error("the run failed");
+            }
+        } catch (const std::runtime_error&) {
+            EXPECT_TRUE(throws);
+        }
+        EXPECT_TRUE(inScope);
+        EXPECT_FALSE(flag);
     }
 }
 
