@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include "diagnostics/DiagGraphReportOwner.h"
 #include "diagnostics/DiagGraphWidget.h"
 #include "hart/WaitWithMessages.h"
 
@@ -36,6 +37,13 @@ bool CaptureGraphToClipboard(DiagGraphWidget& graph, const std::function<void(in
     }
     QGuiApplication::clipboard()->setImage(image);
     return true;
+}
+
+PrintReportOutcome PrintGraphReport(DiagGraphModel& model, DiagGraphWidget& graph,
+                                    const TestResultTextOptions& texts,
+                                    const DiagReportPrintOptions& print) {
+    DiagGraphReportOwner owner(model, texts, [&graph] { (void)CaptureGraphToClipboard(graph); });
+    return PrintDiagReport(owner, print);
 }
 
 }  // namespace kv::appkit

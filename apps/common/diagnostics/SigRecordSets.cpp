@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "datafile/DumpFile.h"
@@ -302,6 +303,18 @@ SignatureBytes ParseSignatureText(std::string_view text) {
         counts[i] = static_cast<std::uint8_t>(value);
     }
     return counts;
+}
+
+SigRecordSetOptions AsReadSignatureOptions(std::function<DeviceSignature(int)> read,
+                                           DumpFileOptions dumpFile,
+                                           std::function<int()> shownUnit) {
+    SigRecordSetOptions options;
+    options.readDeviceSignature = std::move(read);
+    options.deviceSpeedAsRead = true;
+    options.legend = true;
+    options.dumpFile = std::move(dumpFile);
+    options.setPressureUnit = std::move(shownUnit);
+    return options;
 }
 
 DeviceSignature ReadDeviceSignature(DiagDevice& device, int curve) {

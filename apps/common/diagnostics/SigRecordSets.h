@@ -150,6 +150,14 @@ struct SigRecordSetOptions {
     DgnFileGeneration dgnGeneration;
 };
 
+// The choices of a program that reads the device's signature with `read`, its speed byte as
+// read, gives each set a legend (the name its report gives the set's curve: the device's or a
+// device data file's tag and the time of the choice), chooses device data files with
+// `dumpFile`, and draws stored curves as they are, in the unit `shownUnit` gives.
+SigRecordSetOptions AsReadSignatureOptions(std::function<DeviceSignature(int curve)> read,
+                                           DumpFileOptions dumpFile,
+                                           std::function<int()> shownUnit);
+
 // What LoadSigRecordSet needs from outside.
 struct SigRecordSetServices {
     DiagDevice* device = nullptr;          // the device sources (1 to 3) and source 7's tag

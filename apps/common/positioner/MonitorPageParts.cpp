@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -34,6 +35,14 @@ QString MonitorScaleCaption(const std::string& prefix) {
     return ProgramQText((prefix + '1').c_str()) + QStringLiteral(" / ") +
            ProgramQText((prefix + '2').c_str()) + QStringLiteral(" / ") +
            ProgramQText((prefix + '3').c_str());
+}
+
+void AddDeviceTextRows(QFormLayout& form, QWidget* descriptor, QWidget* message, QWidget* date,
+                       QWidget* assembly) {
+    form.addRow(QStringLiteral("Descriptor"), descriptor);
+    form.addRow(QStringLiteral("Message"), message);
+    form.addRow(QStringLiteral("Date"), date);
+    form.addRow(QStringLiteral("Assembly Number"), assembly);
 }
 
 void WaitCursorCount::Set(bool on) {

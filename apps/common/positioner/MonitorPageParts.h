@@ -1,8 +1,9 @@
 #pragma once
 // What the Monitor pages of the table-driven positioners build and do alike with their widgets:
 // read-out fields, colours given as 0xRRGGBB, the program's texts as QString, the page's wait
-// cursor, the sheet's mode text and lamp, the trend page that takes the Monitor's work, and a
-// menu filled from its items. UI thread only.
+// cursor, the sheet's mode text and lamp, the trend page that takes the Monitor's work, a menu
+// filled from its items, and the rows of the "Device" box the Monitor and Calibrate pages show.
+// UI thread only.
 
 #include <QColor>
 #include <QString>
@@ -13,8 +14,10 @@
 
 #include "positioner/PositionerMonitor.h"
 
+class QFormLayout;
 class QLineEdit;
 class QMenu;
+class QWidget;
 
 namespace kv::appkit {
 
@@ -30,6 +33,10 @@ QString ProgramQText(const char* symbol);
 // The position scale's caption: the program's texts `<prefix>1`, `<prefix>2` and `<prefix>3`
 // joined by " / ".
 QString MonitorScaleCaption(const std::string& prefix);
+// The rows of a page's "Device" box after its tag (and whatever the page puts after the tag):
+// Descriptor, Message, Date and Assembly Number.
+void AddDeviceTextRows(QFormLayout& form, QWidget* descriptor, QWidget* message, QWidget* date,
+                       QWidget* assembly);
 
 // The page's wait cursor: each On is undone by one Off; an Off without an On does nothing.
 class WaitCursorCount {

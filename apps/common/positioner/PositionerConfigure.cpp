@@ -63,6 +63,10 @@ std::string PaddedUpper(std::string_view text, std::size_t width) {
     return field;
 }
 
+std::string ShownField(const std::uint8_t* bytes, std::size_t width) {
+    return PaddedUpper(FieldText(bytes, width), width);
+}
+
 void TellWarning(std::string_view text, const char* title) {
     (void)kv::platform::GetNotifier().MessageBox(std::string(text), title, MB_OK | MB_ICONWARNING);
 }

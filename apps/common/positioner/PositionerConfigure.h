@@ -70,6 +70,9 @@ bool HasBit(std::uint8_t byte, std::uint8_t mask);
 std::string RawField(const std::uint8_t* bytes, std::size_t width);
 std::string FieldText(const std::uint8_t* bytes, std::size_t width);
 std::string PaddedUpper(std::string_view text, std::size_t width);
+// The field as the page shows it and a store would write it back (FieldText, PaddedUpper): what
+// a typed text is compared with, so that a field the device has not sent is no change.
+std::string ShownField(const std::uint8_t* bytes, std::size_t width);
 
 // A warning with an OK button over the program's `title`.
 void TellWarning(std::string_view text, const char* title);

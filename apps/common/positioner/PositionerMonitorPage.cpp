@@ -16,6 +16,7 @@
 #include "dialogs/CBitmapWnd.h"
 #include "dialogs/CPictureDlg.h"
 #include "hart/HartLock.h"
+#include "positioner/PositionerMonitor.h"
 #include "sheet/MainSheet.h"
 #include "sheet/SheetHost.h"
 #include "sheet/StartupReads.h"
@@ -132,10 +133,7 @@ QWidget* PositionerMonitorPage::IdentityBox() {
     auto* form = new QFormLayout(box);
     form->addRow(QStringLiteral("Tag"), m_tag);
     AddIdentityRows(*form);
-    form->addRow(QStringLiteral("Descriptor"), m_descriptor);
-    form->addRow(QStringLiteral("Message"), m_message);
-    form->addRow(QStringLiteral("Date"), m_date);
-    form->addRow(QStringLiteral("Assembly Number"), m_assembly);
+    AddDeviceTextRows(*form, m_descriptor, m_message, m_date, m_assembly);
     auto* status = new QHBoxLayout();
     status->addWidget(m_status, 1);
     status->addWidget(m_statusLamp, 0, Qt::AlignTop);
@@ -298,6 +296,13 @@ bool PositionerMonitorPage::RunSheetCommand(int id) {
         }
     }
     return true;
+}
+
+void PositionerMonitorPage::RunMenuOrSheetCommand(MonitorMenuCommands& commands, int id,
+                                                  int restoreId) {
+    if (!RunMonitorMenuCommand(commands, id, restoreId)) {
+        (void)RunSheetCommand(id);
+    }
 }
 
 void PositionerMonitorPage::ShowPictureInPlace(int bitmapId) {

@@ -87,6 +87,22 @@ struct PositionerMonitorHooks {
     std::function<void(QMenu& menu)> menu;
 };
 
+// The hooks of a Monitor whose model starts, shows, polls and stops by the common steps
+// (OnInitDialog, OnSetActive, OnTimer, StopPollTimer) and whose commands run the Setup Wizard;
+// the program adds the setpoint's and the menu's. Both must outlive the page's hooks.
+template <class Model, class Commands>
+PositionerMonitorHooks PollingMonitorHooks(Model& model, Commands& commands) {
+    PositionerMonitorHooks hooks;
+    hooks.start = [&model] { (void)model.OnInitDialog(); };
+    hooks.setActive = [&model] { model.OnSetActive(); };
+    hooks.timer = [&model](int id) { model.OnTimer(id); };
+    hooks.stop = [&model] { model.StopPollTimer(); };
+    hooks.setupWizard = [&commands] { commands.OnSetupWizard(); };
+    return hooks;
+}
+
+class MonitorMenuCommands;
+
 class PositionerMonitorPage : public kv::ui::PropertyPage, public virtual PositionerMonitorView {
     Q_OBJECT
 
@@ -142,6 +158,9 @@ protected:
     void ShowModeText(const std::string& text, std::uint32_t colour);
     // The menu commands every Monitor hands to its sheet (Detach Trend, Help); false for others.
     bool RunSheetCommand(int id);
+    // A command of the Monitors' shared menu items on `commands` (Restore JVP Data under the
+    // program's `restoreId`), else one of the sheet's (RunSheetCommand).
+    void RunMenuOrSheetCommand(MonitorMenuCommands& commands, int id, int restoreId);
     // The picture `bitmapId` in its place, which grows to hold it.
     void ShowPictureInPlace(int bitmapId);
     // The picture window while the start runs; CloseDevicePicture closes it.

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "hart/HartStatusText.h"
+
 namespace kv::appkit {
 
 class PositionerMonitorView {
@@ -24,5 +26,16 @@ public:
     // Ends the sheet's modal run at once (a device the program does not serve).
     virtual void EndSheet() = 0;
 };
+
+// The status of a poll's response word: its text, with the More Status lamp for the device's
+// "more status available" bit; none for a word of 0.
+inline void ShowResponseStatus(PositionerMonitorView& view, int word) {
+    constexpr int kMoreStatusAvailable = 0x10;
+    if (word != 0) {
+        view.ShowStatus(HartStatusText(word), (word & kMoreStatusAvailable) != 0);
+    } else {
+        view.ShowStatus(std::string(), false);
+    }
+}
 
 }  // namespace kv::appkit

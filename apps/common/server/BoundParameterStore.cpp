@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 
 namespace kv::appkit {
 
@@ -380,6 +381,14 @@ void* BoundParameterStore::Address(std::string_view name) {
     }
     const auto index = static_cast<std::size_t>(it - m_table.begin());
     return reinterpret_cast<std::byte*>(m_storage.get()) + m_offsets[index];
+}
+
+std::uint8_t* BoundParameterStore::Bytes(std::string_view name) {
+    void* address = Address(name);
+    if (address == nullptr) {
+        throw std::logic_error("no bound variable " + std::string(name));
+    }
+    return static_cast<std::uint8_t*>(address);
 }
 
 std::size_t BoundParameterStore::Width(std::string_view name) const {

@@ -45,6 +45,21 @@ public:
         }
         return value;
     }
+    // The variable's bytes. Throws std::logic_error for a name not in the table: a program's
+    // names are fixed, so a miss is a programming error.
+    std::uint8_t* Bytes(std::string_view name);
+    // The variable's value in host order, read or written through Bytes (and throwing as it
+    // does).
+    template <class T>
+    T Get(std::string_view name) {
+        T value{};
+        std::memcpy(&value, Bytes(name), sizeof(T));
+        return value;
+    }
+    template <class T>
+    void Set(std::string_view name, T value) {
+        std::memcpy(Bytes(name), &value, sizeof(T));
+    }
     // A text variable up to its terminator; empty for an unknown name.
     std::string Text(std::string_view name);
     // The same without the blanks a device pads its texts with (a tag as titles show it).
@@ -66,5 +81,17 @@ std::span<const ParameterWidth> Device202Parameters();
 // The multiplexer record's variables that the framework's multiplexer storage does not hold, with
 // the widths of the server's multiplexer table (see MuxRecordOrder).
 std::span<const ParameterWidth> MuxRecordOwnParameters();
+
+// A program's bound state back to zero, as before its start-up: the framework's view of the
+// connection (`frameworkGlobals`), the device values its helpers read (`boundValues`) and the
+// program's stores of the device's and the multiplexer record's other names (`parameters`,
+// `muxRecord`).
+template <class State>
+void ClearBoundState(State& state) {
+    state.frameworkGlobals = {};
+    state.boundValues = {};
+    state.parameters.Clear();
+    state.muxRecord.Clear();
+}
 
 }  // namespace kv::appkit

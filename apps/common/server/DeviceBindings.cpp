@@ -1,5 +1,6 @@
 #include "server/DeviceBindings.h"
 
+#include "connections/MuxParameters.h"
 #include "helpers/BoundDeviceValues.h"
 #include "server/BoundParameterStore.h"
 
@@ -32,6 +33,12 @@ std::vector<kv::devframework::BoundParameter> Device202Bindings(
     const auto framework = BoundDeviceValueFields(values);
     const auto own = store.Bindings();
     return kv::devframework::BindingsByName(order, {framework, own});
+}
+
+std::vector<kv::devframework::BoundParameter> MuxRecordBindings(BoundParameterStore& own) {
+    namespace df = kv::devframework;
+    const auto shared = df::MuxParameterFields(df::SharedMuxParameters());
+    return df::BindingsByName(df::MuxRecordOrder(), {shared, own.Bindings()});
 }
 
 }  // namespace kv::appkit

@@ -22,4 +22,8 @@ std::vector<kv::devframework::BoundParameter> BoundDeviceValueFields(
 std::vector<kv::devframework::BoundParameter> Device202Bindings(
     kv::devframework::BoundDeviceValues& values, BoundParameterStore& store);
 
+// The multiplexer record's bindings in order: the framework's shared fields, and `own` (a
+// store of MuxRecordOwnParameters()) for the rest.
+std::vector<kv::devframework::BoundParameter> MuxRecordBindings(BoundParameterStore& own);
+
 }  // namespace kv::appkit

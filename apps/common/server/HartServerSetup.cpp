@@ -172,6 +172,13 @@ void ApplyLineSettings(IKVHartIO& server, const LaunchParameters& launch,
     Check(server.SetSlaveTimeOut(LimitSlaveTimeOut(slaveTimeOut, options)), "SetSlaveTimeOut");
 }
 
+void SetLineRetries(ServerOptions& options, int muxRetries, int gatewayRetries) {
+    options.modemRetries = 0;
+    options.prmRetries = 0;
+    options.muxRetries = muxRetries;
+    options.gatewayRetries = gatewayRetries;
+}
+
 ServerStart OpenTransport(IKVHartIO& server, const LaunchParameters& launch,
                           const ServerOptions& options) {
     namespace df = kv::devframework;
@@ -199,6 +206,15 @@ ServerStart PrepareHartServer(IKVHartIO& server, const LaunchParameters& launch,
     try {
         InitializeServer(server, options, plugIn);
         ApplyLineSettings(server, launch, options);
+    } catch (const KvComError& error) {
+        return Failed(error.what());
+    }
+    return OpenMasterTransport(server, launch, options);
+}
+
+ServerStart OpenMasterTransport(IKVHartIO& server, const LaunchParameters& launch,
+                                const ServerOptions& options) {
+    try {
         Check(server.SetMaster(launch.primaryMaster), "SetMaster");
         return OpenTransport(server, launch, options);
     } catch (const KvComError& error) {

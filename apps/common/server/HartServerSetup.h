@@ -89,6 +89,10 @@ struct ServerOptions {
     std::function<std::unique_ptr<CHartConnection>(int muxType)> createMuxHandler;
 };
 
+// The retries of a program whose modem and PRM host keep the server's own count: only the
+// multiplexer's and the gateway's are set.
+void SetLineRetries(ServerOptions& options, int muxRetries, int gatewayRetries);
+
 // How the start-up went: `failure` empty when the transport is open (or offline was chosen).
 struct ServerStart {
     bool offline = false;
@@ -115,6 +119,11 @@ int LimitSlaveTimeOut(int slaveTimeOut, const ServerOptions& options);
 // Throws KvComError for a failed server call.
 ServerStart OpenTransport(IKVHartIO& server, const kv::devframework::LaunchParameters& launch,
                           const ServerOptions& options);
+
+// SetMaster with launch.primaryMaster, then OpenTransport. A failed server call ends it with the
+// call's text as the failure.
+ServerStart OpenMasterTransport(IKVHartIO& server, const kv::devframework::LaunchParameters& launch,
+                                const ServerOptions& options);
 
 // The whole sequence: InitializeServer, ApplyLineSettings, SetMaster, OpenTransport. A failed
 // server call ends it with the call's text as the failure, so the program can report it and end

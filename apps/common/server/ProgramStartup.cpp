@@ -54,6 +54,13 @@ constexpr char kNoServer[] = "The HART I/O server could not be created.";
 
 }  // namespace
 
+void NoteServerStart(df::ApplicationGlobals& globals, const df::LaunchParameters& launch,
+                     const ServerStart& start) {
+    globals.ConnectionState = launch.connectionState;
+    globals.MuxType = launch.muxType;
+    globals.Offline = start.offline ? 1 : 0;
+}
+
 ProgramStartup::ProgramStartup(std::string instanceName, std::string programTitle)
     : m_instanceName(std::move(instanceName)), m_programTitle(std::move(programTitle)) {}
 
@@ -86,9 +93,7 @@ int ProgramStartup::Run(std::span<const std::string> args) {
         ShowError(start.failure);
         return 1;
     }
-    state.frameworkGlobals.ConnectionState = state.launch.connectionState;
-    state.frameworkGlobals.MuxType = state.launch.muxType;
-    state.frameworkGlobals.Offline = start.offline ? 1 : 0;
+    NoteServerStart(state.frameworkGlobals, state.launch, start);
     ServerStarted(start);
     RunSheet();
     return 0;

@@ -35,6 +35,11 @@ std::string AlreadyRunningText(const std::string& programTitle);
 // session on another display is not refused.
 std::string InstanceLockName(const std::string& programName);
 
+// The framework's view of an opened connection: the launch's connection state and multiplexer
+// type, and whether the program works offline.
+void NoteServerStart(kv::devframework::ApplicationGlobals& globals,
+                     const kv::devframework::LaunchParameters& launch, const ServerStart& start);
+
 // Where the program keeps what the start-up learns.
 struct ProgramStartState {
     kv::devframework::LaunchParameters& launch;

@@ -30,10 +30,7 @@ void ResetShell() {
     s.titleBase = TitleBase(kStartDeviceName);
     s.sheetTitle.clear();
     s.startAbandoned = false;
-    s.frameworkGlobals = {};
-    s.boundValues = {};
-    s.parameters.Clear();
-    s.muxRecord.Clear();
+    ClearBoundState(s);
 }
 
 }  // namespace kv::appkit

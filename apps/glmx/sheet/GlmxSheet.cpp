@@ -54,16 +54,8 @@ QString GlmxText(const char* symbol) {
 
 // A tab whose page is not built yet: it says so.
 kv::ui::PropertyPage* GlmxPlaceholderPage(const GlmxPageInfo& info) {
-    auto* page = new kv::ui::PropertyPage(QString::fromUtf8(info.title));
-    page->setObjectName(QString::fromUtf8(info.objectName));
-    auto* layout = new QVBoxLayout(page);
-    auto* text = new QLabel(
-        QString::fromUtf8(info.title) + QStringLiteral(": ") + QString::fromUtf8(kNotAvailableYet),
-        page);
-    text->setObjectName(QStringLiteral("notAvailableText"));
-    text->setAlignment(Qt::AlignCenter);
-    layout->addWidget(text);
-    return page;
+    return kv::appkit::PlaceholderPage(QString::fromUtf8(info.title),
+                                       QString::fromUtf8(info.objectName));
 }
 
 int DeviceMode() {

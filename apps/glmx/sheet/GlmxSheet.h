@@ -17,6 +17,7 @@
 
 #include "sheet/GlmxPageHooks.h"
 #include "sheet/MainSheet.h"
+#include "sheet/PlaceholderPage.h"
 #include "sheet/SelfReadingPages.h"
 #include "startup/GlmxGlobals.h"
 #include "ui/PropertyPage.h"
@@ -51,7 +52,7 @@ inline constexpr int kControllerParametersHelp = 31;
 inline constexpr int kOtherPageHelp = 19;
 int GlmxHelpContext(GlmxPage page);
 
-inline constexpr char kNotAvailableYet[] = "not available yet";
+using kv::appkit::kNotAvailableYet;
 
 // The Monitor polls on: the sheet has no Update Configured Data of its own.
 class GlmxPages : public kv::appkit::SelfReadingPages {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "connections/MuxParameters.h"
+#include "server/DeviceBindings.h"
 #include "startup/GlmxParameters.h"
 
 namespace kv::glmx {
@@ -45,25 +45,15 @@ std::vector<df::BoundParameter> DeviceBindings() {
 }
 
 std::vector<df::BoundParameter> MuxBindings() {
-    const auto shared = df::MuxParameterFields(df::SharedMuxParameters());
-    const auto own = Glmx().muxRecord.Bindings();
-    return df::BindingsByName(df::MuxRecordOrder(), {shared, own});
+    return kv::appkit::MuxRecordBindings(Glmx().muxRecord);
 }
 
 void BindDeviceParameters(IKVHartIO& server) {
     df::BindParameters(server, DeviceBindings());
 }
 
-void BindMuxParameters(IKVHartIO& server) {
-    df::BindParameters(server, MuxBindings());
-}
-
 std::uint8_t* BoundBytes(std::string_view name) {
-    void* address = Glmx().parameters.Address(name);
-    if (address == nullptr) {
-        throw std::logic_error("no bound variable " + std::string(name));
-    }
-    return static_cast<std::uint8_t*>(address);
+    return Glmx().parameters.Bytes(name);
 }
 
 }  // namespace kv::glmx

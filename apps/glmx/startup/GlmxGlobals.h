@@ -92,22 +92,19 @@ std::vector<kv::devframework::BoundParameter> MuxBindings();
 // 0, 0, 0), and by the Monitor after SetDeviceType with the device's revisions. Throws
 // KvComError for a failed call.
 void BindDeviceParameters(IKVHartIO& server);
-void BindMuxParameters(IKVHartIO& server);
 
 // The bytes of a bound variable by its parameter name. Throws std::logic_error for a name the
 // program does not bind: the names are fixed, so a miss is a programming error.
 std::uint8_t* BoundBytes(std::string_view name);
 
-// A bound variable's value in host order (the server stores it so).
+// A bound variable's value in host order (the server stores it so); throws as BoundBytes does.
 template <class T>
 T Bound(std::string_view name) {
-    T value{};
-    std::memcpy(&value, BoundBytes(name), sizeof(T));
-    return value;
+    return Glmx().parameters.Get<T>(name);
 }
 template <class T>
 void SetBound(std::string_view name, T value) {
-    std::memcpy(BoundBytes(name), &value, sizeof(T));
+    Glmx().parameters.Set(name, value);
 }
 
 }  // namespace kv::glmx

@@ -126,20 +126,13 @@ bool GlmxStartup::OpenConnection(IKVHartIO& server, const kv::appkit::ServerOpti
     if (!HasTransport(transport.connectionState)) {
         transport.connectionState = df::ConnOffline;
     }
-    kv::appkit::ServerStart start;
-    try {
-        KvThrowIfFailed(server.SetMaster(g.launch.primaryMaster), "SetMaster");
-        start = kv::appkit::OpenTransport(server, transport, options);
-    } catch (const KvComError& error) {
-        start.failure = error.what();
-    }
+    const kv::appkit::ServerStart start =
+        kv::appkit::OpenMasterTransport(server, transport, options);
     if (!start.failure.empty()) {
         ShowError(start.failure);
         return false;
     }
-    g.frameworkGlobals.ConnectionState = g.launch.connectionState;
-    g.frameworkGlobals.MuxType = g.launch.muxType;
-    g.frameworkGlobals.Offline = start.offline ? 1 : 0;
+    kv::appkit::NoteServerStart(g.frameworkGlobals, g.launch, start);
     g.sheetCaption = g.appTitle + kv::appkit::ConnectionText(transport.connectionState);
     return true;
 }

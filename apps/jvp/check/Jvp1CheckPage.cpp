@@ -8,31 +8,15 @@
 namespace kv::jvp {
 
 Jvp1CheckPage::Jvp1CheckPage(Jvp1CheckPageLinks links, QWidget* parent)
-    : kv::appkit::CheckPage(Jvp1CheckFields(), kv::appkit::CheckIdentityRows(), parent),
-      m_links(std::move(links)),
-      m_model(std::make_unique<Jvp1CheckModel>(*this, m_links.model)) {}
+    : ModelCheckPage(Jvp1CheckFields(), kv::appkit::CheckIdentityRows(), parent),
+      m_links(std::move(links)) {
+    m_model = std::make_unique<Jvp1CheckModel>(*this, m_links.model);
+}
 
 Jvp1CheckPage::~Jvp1CheckPage() = default;
 
 void Jvp1CheckPage::OnInitDialog() {
     kv::ui::RunGuarded("Check", [this] { m_model->OnInitDialog(Jvp1().startAborted); });
-}
-
-void Jvp1CheckPage::OnSetActive() {
-    kv::ui::RunGuarded("Check", [this] { m_model->OnSetActive(); });
-}
-
-bool Jvp1CheckPage::OnKillActive() {
-    m_model->OnKillActive();
-    return true;
-}
-
-void Jvp1CheckPage::OnTimer(int id) {
-    kv::ui::RunGuarded("Check", [this, id] { m_model->OnTimer(id); });
-}
-
-void Jvp1CheckPage::OnDestroy() {
-    KillTimer(kCheckTimer);
 }
 
 void Jvp1CheckPage::OnOtherCommand(int id) {

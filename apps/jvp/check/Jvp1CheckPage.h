@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "check/CheckPage.h"
 #include "check/Jvp1CheckModel.h"
+#include "check/ModelCheckPage.h"
 
 namespace kv::jvp {
 
@@ -20,22 +20,16 @@ struct Jvp1CheckPageLinks {
     std::function<bool()> trendDetached;
 };
 
-class Jvp1CheckPage final : public kv::appkit::CheckPage, public Jvp1CheckView {
+class Jvp1CheckPage final : public kv::appkit::ModelCheckPage<Jvp1CheckModel>,
+                            public Jvp1CheckView {
     Q_OBJECT
 
 public:
     explicit Jvp1CheckPage(Jvp1CheckPageLinks links, QWidget* parent = nullptr);
     ~Jvp1CheckPage() override;
 
-    Jvp1CheckModel& Model() { return *m_model; }
-
 protected:
     void OnInitDialog() override;
-    void OnSetActive() override;
-    bool OnKillActive() override;
-    void OnTimer(int id) override;
-    void OnDestroy() override;
-    kv::appkit::CheckController& Checks() override { return m_model->Controller(); }
     void OnOtherCommand(int id) override;
     bool TrendDetachable() const override;
 
@@ -44,7 +38,6 @@ private:
     void ShowInfo(const Jvp1CheckInfo& info) override;
 
     Jvp1CheckPageLinks m_links;
-    std::unique_ptr<Jvp1CheckModel> m_model;
 };
 
 }  // namespace kv::jvp

@@ -67,8 +67,9 @@ std::uint8_t Byte(std::string_view name) {
     return BoundValue<std::uint8_t>(name);
 }
 
-std::string BoundField(std::string_view name, std::size_t width) {
-    return kv::appkit::RawField(BoundBytes(name), width);
+// A bound text as the page shows it, blank-padded: a field the device has not sent is no change.
+std::string ShownField(std::string_view name, std::size_t width) {
+    return kv::appkit::ShownField(BoundBytes(name), width);
 }
 
 // A field the device has not sent yet holds zeros: it shows as empty.
@@ -179,11 +180,11 @@ bool DiffersFromDevice(const Jvp1ConfigureValues& v) {
         return c;
     }();
     return FlagsOf(v, BoundFlags()) != BoundFlags() ||
-           kv::appkit::PaddedUpper(v.tag, pcf::kTagWidth) != BoundField("Tag", pcf::kTagWidth) ||
+           kv::appkit::PaddedUpper(v.tag, pcf::kTagWidth) != ShownField("Tag", pcf::kTagWidth) ||
            kv::appkit::PaddedUpper(v.descriptor, pcf::kDescriptorWidth) !=
-               BoundField("Descriptor", pcf::kDescriptorWidth) ||
+               ShownField("Descriptor", pcf::kDescriptorWidth) ||
            kv::appkit::PaddedUpper(v.message, pcf::kMessageWidth) !=
-               BoundField("Message", pcf::kMessageWidth) ||
+               ShownField("Message", pcf::kMessageWidth) ||
            v.assembly != BoundAssembly() ||
            static_cast<std::uint8_t>(v.pollingAddress) != Byte("PollingAddress") ||
            differs(v.nearClosed, "NearPosition") || differs(v.errorBand, "PositionErrorBand") ||

@@ -115,17 +115,10 @@ void ReadDumpSpringRange(const std::string& path, int index, ak::SigRecordSet& s
 
 ak::SigRecordSetOptions SignatureCurveOptions() {
     SyncDiagnosticsContext();
-    ak::SigRecordSetOptions options;
-    options.readDeviceSignature = ReadBoundSignature;
-    options.deviceSpeedAsRead = true;
-    // Each set's caption in the report: its tag and the time it was chosen.
-    options.legend = true;
-    options.dumpFile = Jvp1DumpFileOptions();
+    ak::SigRecordSetOptions options = ak::AsReadSignatureOptions(
+        ReadBoundSignature, Jvp1DumpFileOptions(),
+        [] { return static_cast<int>(BoundValue<std::uint8_t>("PresUnits")); });
     options.dumpSpringRange = ReadDumpSpringRange;
-    // Stored curves are drawn as they are, in the unit the program shows.
-    options.setPressureUnit = [] {
-        return static_cast<int>(BoundValue<std::uint8_t>("PresUnits"));
-    };
     options.dgnGeneration = Jvp1DgnReadGeneration();
     return options;
 }

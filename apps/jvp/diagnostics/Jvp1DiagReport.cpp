@@ -3,10 +3,9 @@
 #include <cstdint>
 
 #include "diagnostics/DiagCurveSet.h"
-#include "diagnostics/DiagGraphReportOwner.h"
 #include "diagnostics/GraphCapture.h"
 #include "diagnostics/Jvp1DiagDialogs.h"
-#include "report/PrintDiagReport.h"
+#include "diagnostics/TestResultTexts.h"
 #include "startup/Jvp1Globals.h"
 
 namespace kv::jvp {
@@ -36,12 +35,10 @@ ak::TestResultTextOptions ReportTextOptions(bool autoReport) {
 }
 
 void PrintJvp1DiagReport(ak::DiagGraphModel& model, ak::DiagGraphWidget& graph, bool autoReport) {
-    ak::DiagGraphReportOwner owner(model, ReportTextOptions(autoReport),
-                                   [&graph] { (void)ak::CaptureGraphToClipboard(graph); });
     ak::DiagReportPrintOptions print;
     print.writer = ReportWriterOptions();
     print.wordPad.caption = kProgramTitle;
-    (void)ak::PrintDiagReport(owner, print);
+    (void)ak::PrintGraphReport(model, graph, ReportTextOptions(autoReport), print);
 }
 
 }  // namespace kv::jvp

@@ -53,12 +53,7 @@ Jvp1MonitorPage::Jvp1MonitorPage(Jvp1Pages& pages)
     m_unitLabel->setObjectName(QStringLiteral("pressureUnitLabel"));
     m_product->SetCaption(QString::fromUtf8(kProductWord));
     m_console->setObjectName(QStringLiteral("consoleBox"));
-    kv::appkit::PositionerMonitorHooks hooks;
-    hooks.start = [this] { (void)m_model->OnInitDialog(); };
-    hooks.setActive = [this] { m_model->OnSetActive(); };
-    hooks.timer = [this](int id) { m_model->OnTimer(id); };
-    hooks.stop = [this] { m_model->StopPollTimer(); };
-    hooks.setupWizard = [this] { m_commands->OnSetupWizard(); };
+    auto hooks = kv::appkit::PollingMonitorHooks(*m_model, *m_commands);
     hooks.scaleSetpoint = [this](double value) {
         m_commands->OnScaleSetpoint(static_cast<float>(value));
     };
@@ -139,10 +134,7 @@ void Jvp1MonitorPage::RunCommand(int id) {
             (void)kv::platform::GetNotifier().MessageBox(Jvp1().appTitle, std::string(), MB_OK);
             break;
         default:
-            if (!kv::appkit::RunMonitorMenuCommand(*m_commands, id, kIdRestoreJvpData)) {
-                (void)RunSheetCommand(id);
-            }
-            break;
+            RunMenuOrSheetCommand(*m_commands, id, kIdRestoreJvpData);
     }
 }
 

@@ -4,6 +4,8 @@
 // have yet is a null pointer in Jvp1PageSet, and the sheet leaves it out of its sequences. UI
 // thread only.
 
+#include "sheet/EditPageHooks.h"
+
 namespace kv::jvp {
 
 // The sheet's pages, for the sheet's view of its tabs.
@@ -36,21 +38,12 @@ public:
     virtual void ShowIdentity() = 0;
 };
 
-// A page whose entries go to the device when its mode is left: Configure, Calibrate and
-// Controller Config.
-class EditPageHooks {
+// A page whose entries go to the device when its mode is left: Configure, Calibrate (its tuning
+// values) and Controller Config. A write is taken when each command is answered with status 1.
+class EditPageHooks : public kv::appkit::EditPageHooks {
 public:
-    virtual ~EditPageHooks() = default;
-    virtual bool ValidateEntries() = 0;
-    virtual bool IsModified() const = 0;
-    virtual void StoreVariables() = 0;
-    // False when a command was not answered with status 1 (the page told the user).
-    virtual bool WriteToDevice() = 0;
-    // The entries from the bound variables again (Calibrate: its tuning values).
-    virtual void LoadDeviceValues() = 0;
     // The page's values read from the device into the bound variables.
     virtual void ReadDeviceValues() = 0;
-    virtual void EnableControls(bool enable) = 0;
     virtual void RefreshValues() = 0;
     // The entries were stored for a write that was then not sent (the other page of an Apply
     // or a Leave was not taken): the page stays modified until a write of it is taken or the

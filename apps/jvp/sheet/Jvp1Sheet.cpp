@@ -40,15 +40,8 @@ std::size_t Index(Jvp1Page page) {
 
 // A tab whose page is not built yet: it says so.
 kv::ui::PropertyPage* PlaceholderPage(Jvp1Page which) {
-    const QString title = QString::fromUtf8(kPageTitles[Index(which)]);
-    auto* page = new kv::ui::PropertyPage(title);
-    page->setObjectName(QString::fromUtf8(kPageNames[Index(which)]));
-    auto* layout = new QVBoxLayout(page);
-    auto* text = new QLabel(title + QStringLiteral(": ") + QString::fromUtf8(kNotAvailableYet), page);
-    text->setObjectName(QStringLiteral("notAvailableText"));
-    text->setAlignment(Qt::AlignCenter);
-    layout->addWidget(text);
-    return page;
+    return kv::appkit::PlaceholderPage(QString::fromUtf8(kPageTitles[Index(which)]),
+                                       QString::fromUtf8(kPageNames[Index(which)]));
 }
 
 void ShowNotAvailable(const std::string& what) {

@@ -13,7 +13,8 @@
 
 #include "sheet/Jvp1PageHooks.h"
 #include "sheet/Jvp1SheetRoutines.h"
-#include "sheet/SheetPages.h"
+#include "sheet/PlaceholderPage.h"
+#include "sheet/SelfReadingPages.h"
 #include "ui/PropertyPage.h"
 
 namespace kv::appkit {
@@ -22,14 +23,14 @@ class MainSheet;
 
 namespace kv::jvp {
 
-inline constexpr char kNotAvailableYet[] = "not available yet";
+using kv::appkit::kNotAvailableYet;
 inline constexpr int kPageCount = 10;
 // The sheet's commands in the pages' menus.
 inline constexpr int kSheetCommandReportSetup = 32900;
 inline constexpr int kSheetCommandReport = 32780;
 inline constexpr int kSheetCommandDetachTrend = 32824;
 
-class Jvp1Pages : public kv::appkit::SheetPages, public Jvp1SheetView {
+class Jvp1Pages : public kv::appkit::NoConfiguredDataPages, public Jvp1SheetView {
 public:
     Jvp1Pages();
     ~Jvp1Pages() override;
@@ -42,9 +43,6 @@ public:
     std::vector<kv::ui::PropertyPage*> RemainingPages() override { return {}; }
     void BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) override;
     int HelpTopic(kv::ui::PropertyPage* active) override;
-    void StopRefresh() override {}
-    void ReadConfiguredData() override {}
-    void StartRefresh() override {}
     void RefreshPages() override;
 
     // Jvp1SheetView

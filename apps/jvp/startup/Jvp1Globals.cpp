@@ -5,7 +5,7 @@
 #include <string>
 
 #include "binding/Jvp1Parameters.h"
-#include "connections/MuxParameters.h"
+#include "server/DeviceBindings.h"
 #include "server/HartServerSetup.h"
 
 namespace kv::jvp {
@@ -27,10 +27,7 @@ void ResetJvp1() {
     g.appTitle = kv::appkit::TitleBase(kProductName);
     g.sheetCaption.clear();
     g.startAborted = false;
-    g.frameworkGlobals = {};
-    g.boundValues = {};
-    g.parameters.Clear();
-    g.muxRecord.Clear();
+    kv::appkit::ClearBoundState(g);
     g.derived = {};
     g.monitor = {};
 }
@@ -40,18 +37,11 @@ std::vector<kv::devframework::BoundParameter> DeviceBindings() {
 }
 
 std::vector<kv::devframework::BoundParameter> MuxBindings() {
-    namespace df = kv::devframework;
-    const auto shared = df::MuxParameterFields(df::SharedMuxParameters());
-    const auto own = Jvp1().muxRecord.Bindings();
-    return df::BindingsByName(df::MuxRecordOrder(), {shared, own});
+    return kv::appkit::MuxRecordBindings(Jvp1().muxRecord);
 }
 
 std::uint8_t* BoundBytes(std::string_view name) {
-    void* address = Jvp1().parameters.Address(name);
-    if (address == nullptr) {
-        throw std::logic_error("no bound variable " + std::string(name));
-    }
-    return static_cast<std::uint8_t*>(address);
+    return Jvp1().parameters.Bytes(name);
 }
 
 void SetBoundBytes(std::string_view name, const void* value, std::size_t size) {

@@ -44,10 +44,7 @@ kv::appkit::ServerOptions Jvp1Startup::ServerOptions() {
     options.swRev = kStartSwRev;
     options.deviceBindings = DeviceBindings();
     options.muxBindings = MuxBindings();
-    options.modemRetries = 0;
-    options.prmRetries = 0;
-    options.muxRetries = kMuxRetryCount;
-    options.gatewayRetries = kGatewayRetryCount;
+    kv::appkit::SetLineRetries(options, kMuxRetryCount, kGatewayRetryCount);
     options.checkModemPort = true;
     options.hartIpModeWithGateway = true;
     options.texts.opcServer = "Could not open JVP device";
@@ -128,20 +125,13 @@ bool Jvp1Startup::RefusedAsSecondInstance() {
 
 bool Jvp1Startup::OpenConnection(IKVHartIO& server, const kv::appkit::ServerOptions& options) {
     Jvp1Globals& g = Jvp1();
-    kv::appkit::ServerStart start;
-    try {
-        KvThrowIfFailed(server.SetMaster(g.launch.primaryMaster), "SetMaster");
-        start = kv::appkit::OpenTransport(server, g.launch, options);
-    } catch (const KvComError& error) {
-        start.failure = error.what();
-    }
+    const kv::appkit::ServerStart start =
+        kv::appkit::OpenMasterTransport(server, g.launch, options);
     if (!start.failure.empty()) {
         ShowError(start.failure);
         return false;
     }
-    g.frameworkGlobals.ConnectionState = g.launch.connectionState;
-    g.frameworkGlobals.MuxType = g.launch.muxType;
-    g.frameworkGlobals.Offline = start.offline ? 1 : 0;
+    kv::appkit::NoteServerStart(g.frameworkGlobals, g.launch, start);
     g.sheetCaption = g.appTitle + kv::appkit::ConnectionText(start.offline
                                                                  ? df::ConnOffline
                                                                  : g.launch.connectionState);

@@ -427,6 +427,20 @@ TEST_F(Jvp1ConfigureBoundTest, LoadReadsEveryEncoding) {
     EXPECT_EQ(m_view.enabling, (Jvp1ConfigureEnabling{true, true, true, false}));
 }
 
+// A text the device has not sent yet (its field all zeros) shows empty, and the empty entry is
+// no change: the page's text is compared with the field as shown, not with its zero bytes.
+TEST_F(Jvp1ConfigureBoundTest, AFieldTheDeviceHasNotSentIsEmptyAndNoChange) {
+    std::memset(BoundBytes("Tag"), 0, 8);
+    std::memset(BoundBytes("Descriptor"), 0, 16);
+    std::memset(BoundBytes("Message"), 0, 32);
+    Open();
+    const Jvp1ConfigureValues& v = m_view.shownValues;
+    EXPECT_EQ(v.tag, "");
+    EXPECT_EQ(v.descriptor, "");
+    EXPECT_EQ(v.message, "");
+    EXPECT_FALSE(m_model.IsModified());
+}
+
 TEST_F(Jvp1ConfigureBoundTest, ATimeOfZeroOrLessIsOffAndDirectActionHasNoFailChoice) {
     Jvp1().derived.g_PositionTime1Sec = 0.0F;
     Jvp1().derived.g_PositionTime2Sec = -1.0F;

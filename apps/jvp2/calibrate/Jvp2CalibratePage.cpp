@@ -117,10 +117,7 @@ QWidget* Jvp2CalibratePage::IdentityBox() {
     auto* box = new QGroupBox(QStringLiteral("Device"));
     auto* form = new QFormLayout(box);
     form->addRow(QStringLiteral("Tag"), m_tag);
-    form->addRow(QStringLiteral("Descriptor"), m_descriptor);
-    form->addRow(QStringLiteral("Message"), m_message);
-    form->addRow(QStringLiteral("Date"), m_date);
-    form->addRow(QStringLiteral("Assembly Number"), m_assembly);
+    kv::appkit::AddDeviceTextRows(*form, m_descriptor, m_message, m_date, m_assembly);
     return box;
 }
 

@@ -7,26 +7,14 @@
 namespace kv::jvp2 {
 
 Jvp2CheckPage::Jvp2CheckPage(Jvp2CheckLinks links, QWidget* parent)
-    : kv::appkit::CheckPage(Jvp2CheckFields(), kv::appkit::CheckIdentityRows(), parent),
-      m_model(std::make_unique<Jvp2CheckModel>(*this, std::move(links))) {}
+    : ModelCheckPage(Jvp2CheckFields(), kv::appkit::CheckIdentityRows(), parent) {
+    m_model = std::make_unique<Jvp2CheckModel>(*this, std::move(links));
+}
 
 Jvp2CheckPage::~Jvp2CheckPage() = default;
 
 void Jvp2CheckPage::OnInitDialog() {
     kv::ui::RunGuarded("Check", [this] { m_model->OnInitDialog(); });
-}
-
-void Jvp2CheckPage::OnSetActive() {
-    kv::ui::RunGuarded("Check", [this] { m_model->OnSetActive(); });
-}
-
-bool Jvp2CheckPage::OnKillActive() {
-    m_model->OnKillActive();
-    return true;
-}
-
-void Jvp2CheckPage::OnTimer(int id) {
-    kv::ui::RunGuarded("Check", [this, id] { m_model->OnTimer(id); });
 }
 
 void Jvp2CheckPage::ShowInfo(const Jvp2CalibrateInfo& info) {

@@ -6,33 +6,26 @@
 #include <memory>
 #include <string>
 
-#include "check/CheckPage.h"
 #include "check/Jvp2CheckModel.h"
+#include "check/ModelCheckPage.h"
 
 namespace kv::jvp2 {
 
-class Jvp2CheckPage final : public kv::appkit::CheckPage, public Jvp2CheckView {
+class Jvp2CheckPage final : public kv::appkit::ModelCheckPage<Jvp2CheckModel>,
+                            public Jvp2CheckView {
     Q_OBJECT
 
 public:
     explicit Jvp2CheckPage(Jvp2CheckLinks links, QWidget* parent = nullptr);
     ~Jvp2CheckPage() override;
 
-    Jvp2CheckModel& Model() { return *m_model; }
-
 protected:
     void OnInitDialog() override;
-    void OnSetActive() override;
-    bool OnKillActive() override;
-    void OnTimer(int id) override;
-    kv::appkit::CheckController& Checks() override { return m_model->Controller(); }
 
 private:
     // Jvp2CheckView
     void ShowInfo(const Jvp2CalibrateInfo& info) override;
     void ShowPressure(bool fitted, const std::string& unit) override;
-
-    std::unique_ptr<Jvp2CheckModel> m_model;
 };
 
 }  // namespace kv::jvp2

@@ -111,7 +111,7 @@ void LoadIdentity(Jvp2ConfigureValues& v) {
 // A bound field as the page shows it and a store would write it back (a field of zeros as
 // blanks), so that a field the device has not sent is no change.
 std::string ShownField(std::string_view name, std::size_t width) {
-    return PaddedUpper(BoundText(name, width), width);
+    return kv::appkit::ShownField(BoundBytes(name), width);
 }
 
 std::string SwitchFunctionText(int function) {

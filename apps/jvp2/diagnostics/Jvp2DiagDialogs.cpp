@@ -74,16 +74,9 @@ ak::PickDiagDataOptions PickOptions(bool multiple) {
 
 ak::SigRecordSetOptions SignatureCurveOptions() {
     SyncDiagnosticsContext();
-    ak::SigRecordSetOptions options;
-    options.readDeviceSignature = ReadBoundSignature;
-    options.deviceSpeedAsRead = true;
-    // Each set's tag and date (the device's and a device data file's with the time of the
-    // choice): the name the report gives its curve.
-    options.legend = true;
-    options.dumpFile = Jvp2DumpFileOptions();
-    // Stored curves are drawn as they are, in the unit the program shows.
-    options.setPressureUnit = [] { return static_cast<int>(Bound<std::uint8_t>("PresUnits")); };
-    return options;
+    return ak::AsReadSignatureOptions(ReadBoundSignature, Jvp2DumpFileOptions(), [] {
+        return static_cast<int>(Bound<std::uint8_t>("PresUnits"));
+    });
 }
 
 ak::DeviceSignature ReadBoundSignature(int curve) {

@@ -1,11 +1,10 @@
 #include "diagnostics/Jvp2DiagGraph.h"
 
-#include "diagnostics/DiagGraphReportOwner.h"
 #include "diagnostics/GraphCapture.h"
 #include "diagnostics/Jvp2DiagDevice.h"
 #include "diagnostics/Jvp2DiagDialogs.h"
+#include "diagnostics/TestResultTexts.h"
 #include "helpers/Jvp2Bound.h"
-#include "report/PrintDiagReport.h"
 
 namespace kv::jvp2 {
 
@@ -14,12 +13,10 @@ namespace ak = kv::appkit;
 namespace {
 
 void PrintGraphReport(ak::DiagGraphModel& model, ak::DiagGraphWidget& graph, bool autoReport) {
-    ak::DiagGraphReportOwner owner(model, ReportTextOptions(autoReport),
-                                   [&graph] { (void)ak::CaptureGraphToClipboard(graph); });
     ak::DiagReportPrintOptions print;
     print.writer = ReportWriterOptions();
     print.wordPad.caption = kProgramTitle;
-    (void)ak::PrintDiagReport(owner, print);
+    (void)ak::PrintGraphReport(model, graph, ReportTextOptions(autoReport), print);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/rc/ProgramTexts.h"
+#include "report/ReportSignatureReads.h"
 #include "startup/Jvp2Globals.h"
 
 namespace kv::jvp2 {
@@ -101,11 +102,7 @@ ak::DiagnosticsPageOptions Jvp2DiagnosticsOptions(std::function<int()> displaySt
     options.signatureLines = Jvp2SignatureLines;
     options.speedFromSignatureRead = true;
     options.signatureRead = [] {
-        ak::SignatureSummary& current = Jvp2SignatureRecords().current;
-        std::copy_n(BoundBytes("SignatureIn"), current.signature.size(), current.signature.begin());
-        current.lowerSpringRange = Bound<std::int16_t>("LowerSpringRangeScaled");
-        current.upperSpringRange = Bound<std::int16_t>("UpperSpringRangeScaled");
-        current.speed = Bound<std::uint8_t>("Speed");
+        ak::TakeBoundSignature(Jvp2SignatureRecords().current, Jvp2BoundSlot);
     };
     options.reportItem = true;
     options.reportCommand = kReportCommand;

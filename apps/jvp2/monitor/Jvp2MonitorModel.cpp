@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "connections/MuxParameters.h"
-#include "hart/HartStatusText.h"
 #include "hart/TableCommand.h"
 #include "helpers/HartDate.h"
 #include "helpers/Jvp2Bound.h"
@@ -502,11 +501,7 @@ void Jvp2MonitorModel::ShowPoll(int word) {
     }
     m_view.ShowReadouts(
         FormatJvp2Readouts(reading, units, state.signalSetpoint, Bound<float>("ManualPos")));
-    if (word != 0) {
-        m_view.ShowStatus(kv::appkit::HartStatusText(word), (word & kMoreStatusBit) != 0);
-    } else {
-        m_view.ShowStatus(std::string(), false);
-    }
+    kv::appkit::ShowResponseStatus(m_view, word);
     m_view.AddTrendSample();
 }
 

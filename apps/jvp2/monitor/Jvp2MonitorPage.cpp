@@ -34,10 +34,6 @@ namespace {
 
 constexpr int kPicturePlaceSize = 120;
 
-QString Text(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 }  // namespace
 
 Jvp2MonitorPage::Jvp2MonitorPage(Jvp2Pages& pages, Jvp2MonitorServices& services)
@@ -147,7 +143,7 @@ void Jvp2MonitorPage::ShowIdentity() {
 }
 
 void Jvp2MonitorPage::ShowModelText(const std::string& text) {
-    m_product->SetCaption(Text(text));
+    m_product->SetCaption(QString::fromStdString(text));
 }
 
 void Jvp2MonitorPage::ShowDevicePicture() {
@@ -170,7 +166,7 @@ void Jvp2MonitorPage::ShowPressureControls(bool shown) {
 }
 
 void Jvp2MonitorPage::SetUnitText(const std::string& text) {
-    m_unitText->setText(Text(text));
+    m_unitText->setText(QString::fromStdString(text));
 }
 
 void Jvp2MonitorPage::ShowReadouts(const Jvp2Readouts& readouts) {

@@ -4,6 +4,8 @@
 // have yet is a null pointer in Jvp2PageSet, and the sheet leaves it out of its sequences. UI
 // thread only.
 
+#include "sheet/EditPageHooks.h"
+
 namespace kv::jvp2 {
 
 // The sheet's pages, for the routines' view of its tabs.
@@ -27,18 +29,8 @@ public:
 
 // A page whose entries go to the device when setup mode is left: Configure and Calibrate (its
 // tuning values).
-class EditPageHooks {
+class EditPageHooks : public kv::appkit::EditPageHooks {
 public:
-    virtual ~EditPageHooks() = default;
-    // False after the page has shown the first entry it refuses.
-    virtual bool ValidateEntries() = 0;
-    virtual bool IsModified() const = 0;
-    virtual void StoreVariables() = 0;
-    // False when a command was not taken (the page told the user).
-    virtual bool WriteToDevice() = 0;
-    // The entries from the bound variables again.
-    virtual void LoadDeviceValues() = 0;
-    virtual void EnableControls(bool enable) = 0;
     virtual void ReadInfoFields() = 0;
 };
 

@@ -29,14 +29,7 @@ std::size_t Slot(Jvp2Page page) {
 // A tab whose page is not built yet: it says so.
 kv::ui::PropertyPage* PlaceholderPage(Jvp2Page which) {
     const QString title = QString::fromUtf8(kPageTitles[Slot(which)]);
-    auto* page = new kv::ui::PropertyPage(title);
-    page->setObjectName(title.toLower() + QStringLiteral("Page"));
-    auto* layout = new QVBoxLayout(page);
-    auto* text = new QLabel(title + QStringLiteral(": ") + QString::fromUtf8(kNotAvailableYet), page);
-    text->setObjectName(QStringLiteral("notAvailableText"));
-    text->setAlignment(Qt::AlignCenter);
-    layout->addWidget(text);
-    return page;
+    return kv::appkit::PlaceholderPage(title, title.toLower() + QStringLiteral("Page"));
 }
 
 void FreeUnheldPage(const QPointer<kv::ui::PropertyPage>& page) {

@@ -17,7 +17,8 @@
 
 #include "sheet/Jvp2PageHooks.h"
 #include "sheet/Jvp2SheetRoutines.h"
-#include "sheet/SheetPages.h"
+#include "sheet/PlaceholderPage.h"
+#include "sheet/SelfReadingPages.h"
 #include "trend/TrendSetup.h"
 #include "ui/PropertyPage.h"
 
@@ -29,7 +30,7 @@ namespace kv::jvp2 {
 
 class Jvp2Pages;
 
-inline constexpr char kNotAvailableYet[] = "not available yet";
+using kv::appkit::kNotAvailableYet;
 inline constexpr std::uint8_t kNoDiagnosticsBit = 0x80;  // "OptionConfig" byte 0
 inline constexpr char kAbortQuestion[] =
     "ABORT HART command will make Orlent JVP2 running in offline mode.\r\n"
@@ -57,7 +58,7 @@ struct Jvp2SheetContext {
     std::function<kv::appkit::TrendSetup(Jvp2Pages& pages)> trendSetup;
 };
 
-class Jvp2Pages : public kv::appkit::SheetPages, public Jvp2SheetView {
+class Jvp2Pages : public kv::appkit::NoConfiguredDataPages, public Jvp2SheetView {
 public:
     Jvp2Pages();
     ~Jvp2Pages() override;
@@ -72,10 +73,7 @@ public:
     std::vector<kv::ui::PropertyPage*> RemainingPages() override;
     void BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) override;
     int HelpTopic(kv::ui::PropertyPage* active) override;
-    // Update Configured Data is not a command of this sheet.
-    void StopRefresh() override {}
-    void ReadConfiguredData() override {}
-    void StartRefresh() override {}
+    // Update Configured Data is not a command of this sheet: only the pages' refresh.
     void RefreshPages() override;
 
     // Jvp2SheetView

@@ -36,10 +36,7 @@ void ResetJvp2() {
     g.positionTime1Sec = 0.0F;
     g.positionTime2Sec = 0.0F;
     g.characterizationCode = 0;
-    g.frameworkGlobals = {};
-    g.boundValues = {};
-    g.parameters.Clear();
-    g.muxRecord.Clear();
+    kv::appkit::ClearBoundState(g);
 }
 
 std::vector<kv::devframework::BoundParameter> DeviceBindings() {
@@ -48,18 +45,11 @@ std::vector<kv::devframework::BoundParameter> DeviceBindings() {
 }
 
 std::vector<kv::devframework::BoundParameter> MuxBindings() {
-    namespace df = kv::devframework;
-    const auto shared = df::MuxParameterFields(df::SharedMuxParameters());
-    const auto own = Jvp2().muxRecord.Bindings();
-    return df::BindingsByName(df::MuxRecordOrder(), {shared, own});
+    return kv::appkit::MuxRecordBindings(Jvp2().muxRecord);
 }
 
 void BindDeviceParameters(IKVHartIO& server) {
     kv::devframework::BindParameters(server, DeviceBindings());
-}
-
-void BindMuxParameters(IKVHartIO& server) {
-    kv::devframework::BindParameters(server, MuxBindings());
 }
 
 std::uint8_t* BoundBytes(std::string_view name) {

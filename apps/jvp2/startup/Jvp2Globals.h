@@ -88,8 +88,6 @@ std::vector<kv::devframework::BoundParameter> MuxBindings();
 // SetDeviceType with the connected device's revisions (a table change renews the server's
 // bindings; the values stay). Throws KvComError for a failed call.
 void BindDeviceParameters(IKVHartIO& server);
-// The multiplexer record, on variables of its own (never shared with the device's).
-void BindMuxParameters(IKVHartIO& server);
 
 // The bytes of a bound variable by any of its parameter names (a second name gives the bytes at
 // its offset into the shared variable). Throws std::logic_error for a name the program does not

@@ -58,11 +58,7 @@ kv::appkit::ServerOptions Jvp2Startup::MakeServerOptions() const {
     // [HART] STO reaches the server through the line timings alone.
     options.ownSlaveTimeOut = false;
     options.createMuxHandler = CreateJvp2MuxHandler;
-    // The modem and the PRM host keep the server's own count.
-    options.modemRetries = 0;
-    options.prmRetries = 0;
-    options.muxRetries = kMuxRetryCount;
-    options.gatewayRetries = kGatewayRetryCount;
+    kv::appkit::SetLineRetries(options, kMuxRetryCount, kGatewayRetryCount);
     return options;
 }
 

@@ -18,6 +18,7 @@
 #include "helpers/NumericEntry.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "positioner/MonitorPageParts.h"
 #include "settings/ProductSettings.h"
 #include "sheet/Jvp2xrSheet.h"
 #include "sheet/MainSheet.h"
@@ -166,10 +167,7 @@ QWidget* Jvp2xrCalibratePage::IdentityBox() {
     m_identityForm = form;
     form->addRow(QStringLiteral("Tag"), m_tag);
     form->addRow(m_longTagLabel, m_longTag);
-    form->addRow(QStringLiteral("Descriptor"), m_descriptor);
-    form->addRow(QStringLiteral("Message"), m_message);
-    form->addRow(QStringLiteral("Date"), m_date);
-    form->addRow(QStringLiteral("Assembly Number"), m_assembly);
+    kv::appkit::AddDeviceTextRows(*form, m_descriptor, m_message, m_date, m_assembly);
     return box;
 }
 

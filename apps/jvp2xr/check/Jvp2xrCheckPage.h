@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "check/CheckPage.h"
 #include "check/Jvp2xrCheckModel.h"
+#include "check/ModelCheckPage.h"
 
 namespace kv::jvp2xr {
 
-class Jvp2xrCheckPage final : public kv::appkit::CheckPage,
+class Jvp2xrCheckPage final : public kv::appkit::ModelCheckPage<Jvp2xrCheckModel>,
                               public Jvp2xrCheckView,
                               public CheckHooks {
     Q_OBJECT
@@ -21,8 +21,6 @@ public:
     explicit Jvp2xrCheckPage(CheckLinks links, QWidget* parent = nullptr);
     ~Jvp2xrCheckPage() override;
 
-    Jvp2xrCheckModel& Model() { return *m_model; }
-
     // CheckHooks, forwarded to the model.
     void UnsetIPIfSet() override { m_model->UnsetIPIfSet(); }
     void EnableControls(bool enable) override { m_model->EnableControls(enable); }
@@ -30,19 +28,12 @@ public:
 
 protected:
     void OnInitDialog() override;
-    void OnSetActive() override;
-    bool OnKillActive() override;
-    void OnTimer(int id) override;
-    void OnDestroy() override;
-    kv::appkit::CheckController& Checks() override { return m_model->Controller(); }
 
 private:
     // Jvp2xrCheckView
     void ShowInfo(const CalibrateInfo& info) override;
     void ShowPressure(bool fitted, const std::string& unit) override;
     void ShowLongTag(bool shown) override;
-
-    std::unique_ptr<Jvp2xrCheckModel> m_model;
 };
 
 }  // namespace kv::jvp2xr

@@ -20,11 +20,9 @@ void ShowGraphHelp(int context) {
 }
 
 void PrintGraphReport(ak::DiagGraphModel& model, ak::DiagGraphWidget& graph, bool autoReport) {
-    ak::DiagGraphReportOwner owner(model, {Bound<std::uint8_t>("PresUnits"), autoReport},
-                                   [&graph] { (void)ak::CaptureGraphToClipboard(graph); });
     ak::DiagReportPrintOptions print;
     print.wordPad.caption = kProgramTitle;
-    (void)ak::PrintDiagReport(owner, print);
+    (void)ak::PrintGraphReport(model, graph, {Bound<std::uint8_t>("PresUnits"), autoReport}, print);
 }
 
 }  // namespace

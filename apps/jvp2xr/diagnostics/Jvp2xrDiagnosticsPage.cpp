@@ -28,6 +28,7 @@
 #include "kv/platform/ProfileFile.h"
 #include "monitor/Jvp2xrMonitorModel.h"
 #include "positioner/DampingDirection.h"
+#include "report/ReportSignatureReads.h"
 #include "settings/ProductSettings.h"
 #include "startup/Jvp2xrGlobals.h"
 #include "trend/TrendGlobals.h"
@@ -121,11 +122,7 @@ ak::DiagnosticsPageOptions Jvp2xrDiagnosticsOptions(std::function<int()> monitor
     options.countersOnActivation = true;
     options.signatureResults = true;
     options.signatureRead = [] {
-        ak::SignatureSummary& current = ReportSignatureRecords().current;
-        std::copy_n(BoundBytes("SignatureIn"), current.signature.size(), current.signature.begin());
-        current.lowerSpringRange = Bound<std::int16_t>("LowerSpringRangeScaled");
-        current.upperSpringRange = Bound<std::int16_t>("UpperSpringRangeScaled");
-        current.speed = Bound<std::uint8_t>("Speed");
+        ak::TakeBoundSignature(ReportSignatureRecords().current, BoundSlot);
     };
     options.reportItem = true;
     options.setupMode = [] { return BoundByte("Mode") == kPageSetupMode; };

@@ -18,7 +18,7 @@ T Bound(std::string_view name) {
 // Throws std::logic_error for a name the program does not bind (a programming error).
 template <class T>
 void SetBound(std::string_view name, T value) {
-    std::memcpy(BoundBytes(name), &value, sizeof(T));
+    Jvp2xr().parameters.Set(name, value);
 }
 
 inline std::uint8_t BoundByte(std::string_view name, int index = 0) {

@@ -5,7 +5,6 @@
 
 #include "connections/MuxParameters.h"
 #include "dialogs/CDevicePictureDlg.h"
-#include "hart/HartStatusText.h"
 #include "hart/TableCommand.h"
 #include "helpers/HardwareRevision.h"
 #include "helpers/HartDate.h"
@@ -512,11 +511,7 @@ void Jvp2xrMonitorModel::ShowPoll(int status) {
         state.setpointPercent = state.setpointSignal;
     }
     m_view.ShowReadouts(FormatReadouts(reading, state.setpointSignal), state.setpointPercent);
-    if (word != 0) {
-        m_view.ShowStatus(kv::appkit::HartStatusText(word), (word & kMoreStatusBit) != 0);
-    } else {
-        m_view.ShowStatus(std::string(), false);
-    }
+    kv::appkit::ShowResponseStatus(m_view, word);
     m_view.AddTrendSample();
 }
 

@@ -74,12 +74,7 @@ Jvp2xrMonitorPage::Jvp2xrMonitorPage(Jvp2xrPages& pages)
         dialog.SetReadHook(&Jvp2xrMonitorCommands::ReadDeviceMemory);
         (void)dialog.DoModal();
     });
-    kv::appkit::PositionerMonitorHooks hooks;
-    hooks.start = [this] { (void)m_model->OnInitDialog(); };
-    hooks.setActive = [this] { m_model->OnSetActive(); };
-    hooks.timer = [this](int id) { m_model->OnTimer(id); };
-    hooks.stop = [this] { m_model->StopPollTimer(); };
-    hooks.setupWizard = [this] { m_commands->OnSetupWizard(); };
+    auto hooks = kv::appkit::PollingMonitorHooks(*m_model, *m_commands);
     hooks.scaleSetpoint = [this](double value) { m_commands->SetManualSetpoint(value); };
     hooks.menu = [this](QMenu& menu) { BuildMonitorMenu(menu, false); };
     LayOutPage(std::move(hooks), ConsoleBox(), {m_debug});
@@ -182,10 +177,7 @@ void Jvp2xrMonitorPage::RunCommand(int id) {
             }
             break;
         default:
-            if (!kv::appkit::RunMonitorMenuCommand(*m_commands, id, kIdRestoreJvpData)) {
-                (void)RunSheetCommand(id);
-            }
-            break;
+            RunMenuOrSheetCommand(*m_commands, id, kIdRestoreJvpData);
     }
 }
 

@@ -43,15 +43,8 @@ kv::ui::PropertyPage* Jvp2xrPage(const char* title) {
 
 // A tab whose page is not built yet: it says so.
 kv::ui::PropertyPage* PlaceholderPage(const char* title) {
-    kv::ui::PropertyPage* page = Jvp2xrPage(title);
-    auto* layout = new QVBoxLayout(page);
-    auto* text = new QLabel(QString::fromUtf8(title) + QStringLiteral(": ") +
-                                QString::fromUtf8(kNotAvailableYet),
-                            page);
-    text->setObjectName(QStringLiteral("notAvailableText"));
-    text->setAlignment(Qt::AlignCenter);
-    layout->addWidget(text);
-    return page;
+    return kv::appkit::PlaceholderPage(QString::fromUtf8(title),
+                                       QString::fromUtf8(title).toLower() + QStringLiteral("Page"));
 }
 
 // Puts `page` in place of the bare tab in `slot`, freeing the bare one unless the sheet holds it.

@@ -16,6 +16,7 @@
 
 #include "sheet/Jvp2xrPageHooks.h"
 #include "sheet/Jvp2xrSheetRoutines.h"
+#include "sheet/PlaceholderPage.h"
 #include "sheet/SheetPages.h"
 #include "trend/Jvp2xrTrend.h"
 #include "ui/PropertyPage.h"
@@ -39,7 +40,7 @@ inline constexpr int kCheckHelp = 28;
 inline constexpr int kStatusHelp = 124;
 inline constexpr int kOtherPageHelp = 149;
 
-inline constexpr char kNotAvailableYet[] = "not available yet";
+using kv::appkit::kNotAvailableYet;
 
 class Jvp2xrPages : public kv::appkit::SheetPages {
 public:

@@ -33,10 +33,7 @@ void ResetJvp2xr() {
     g.characterizationIndex = 0;
     kv::appkit::Diagnostics().dgnFileKind = kv::appkit::DgnFileKind::Other;
     g.dataFilePath.clear();
-    g.frameworkGlobals = {};
-    g.boundValues = {};
-    g.parameters.Clear();
-    g.muxRecord.Clear();
+    kv::appkit::ClearBoundState(g);
 }
 
 std::vector<kv::devframework::BoundParameter> DeviceBindings() {
@@ -45,26 +42,15 @@ std::vector<kv::devframework::BoundParameter> DeviceBindings() {
 }
 
 std::vector<kv::devframework::BoundParameter> MuxBindings() {
-    namespace df = kv::devframework;
-    const auto shared = df::MuxParameterFields(df::SharedMuxParameters());
-    const auto own = Jvp2xr().muxRecord.Bindings();
-    return df::BindingsByName(df::MuxRecordOrder(), {shared, own});
+    return kv::appkit::MuxRecordBindings(Jvp2xr().muxRecord);
 }
 
 std::uint8_t* BoundBytes(std::string_view name) {
-    void* address = Jvp2xr().parameters.Address(name);
-    if (address == nullptr) {
-        throw std::logic_error("no bound variable " + std::string(name));
-    }
-    return static_cast<std::uint8_t*>(address);
+    return Jvp2xr().parameters.Bytes(name);
 }
 
 void BindDeviceParameters(IKVHartIO& server) {
     kv::devframework::BindParameters(server, DeviceBindings());
-}
-
-void BindMuxParameters(IKVHartIO& server) {
-    kv::devframework::BindParameters(server, MuxBindings());
 }
 
 }  // namespace kv::jvp2xr

@@ -73,7 +73,6 @@ std::vector<kv::devframework::BoundParameter> MuxBindings();
 // Binds the device list to the server's table selected now (after each SetDeviceType with the
 // connected device's identity). Throws KvComError for a failed call.
 void BindDeviceParameters(IKVHartIO& server);
-void BindMuxParameters(IKVHartIO& server);
 
 // The bytes of a bound variable by its parameter name (BoundParameterStore's names only; the
 // framework's fields are members of Jvp2xr().boundValues). Throws std::logic_error for a name

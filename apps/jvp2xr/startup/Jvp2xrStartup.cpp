@@ -52,11 +52,7 @@ kv::appkit::ServerOptions Jvp2xrStartup::MakeServerOptions() const {
     options.settingsPath = df::GetSettingsPath().string();
     options.deviceBindings = DeviceBindings();
     options.muxBindings = MuxBindings();
-    // The modem and the PRM host keep the server's own count.
-    options.modemRetries = 0;
-    options.prmRetries = 0;
-    options.muxRetries = kMuxRetryCount;
-    options.gatewayRetries = kGatewayRetryCount;
+    kv::appkit::SetLineRetries(options, kMuxRetryCount, kGatewayRetryCount);
     return options;
 }
 

@@ -41,6 +41,8 @@ TEST(PositionerFieldsTest, BoundFieldShowsWithoutZerosAndTrailingBlanks) {
         EXPECT_EQ(FieldText(bytes.data(), bytes.size()), c.shown);
         // The raw field is every byte, zeros too.
         EXPECT_EQ(RawField(bytes.data(), bytes.size()), c.stored);
+        // A typed text is compared with the shown text as a store would write it back.
+        EXPECT_EQ(ShownField(bytes.data(), bytes.size()), PaddedUpper(c.shown, bytes.size()));
     }
 }
 

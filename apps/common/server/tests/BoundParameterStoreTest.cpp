@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 namespace kv::appkit {
@@ -52,6 +53,20 @@ TEST(BoundParameterStoreTest, ValuesAndTextsReadWhatTheServerWrote) {
     store.Clear();
     EXPECT_EQ(store.Value<float>("Float"), 0.0f);
     EXPECT_EQ(store.Text("Tag"), "");
+}
+
+TEST(BoundParameterStoreTest, StrictAccessWritesAndReadsTheVariableAndRefusesAnUnknownName) {
+    BoundParameterStore store(kTable);
+    store.Set("Float", 12.25f);
+    store.Set<std::uint8_t>("Byte", 0x7E);
+    EXPECT_EQ(store.Bytes("Float"), store.Address("Float"));
+    EXPECT_FLOAT_EQ(store.Value<float>("Float"), 12.25f);
+    EXPECT_FLOAT_EQ(store.Get<float>("Float"), 12.25f);
+    EXPECT_EQ(store.Get<std::uint8_t>("Byte"), 0x7E);
+    EXPECT_THROW((void)store.Bytes("Missing"), std::logic_error);
+    EXPECT_THROW((void)store.Get<float>("Missing"), std::logic_error);
+    EXPECT_THROW(store.Set("Missing", 1.0f), std::logic_error);
+    EXPECT_FLOAT_EQ(store.Get<float>("Float"), 12.25f) << "a refused write changes nothing";
 }
 
 TEST(BoundParameterStoreTest, AFullTagStopsAtItsWidth) {

@@ -229,6 +229,24 @@ TEST_F(HartServerSetupTest, AFailedServerCallEndsTheSequenceWithItsText) {
     EXPECT_EQ(m_server->CallTexts(), (std::vector<std::string>{"SetEventLog(0)", "Initialize()"}));
 }
 
+TEST_F(HartServerSetupTest, TheMasterAndTransportAloneAreOpenedOnAPreparedServer) {
+    m_launch.connectionState = df::ConnModem;
+    const ServerStart start = OpenMasterTransport(*m_server, m_launch, m_options);
+    EXPECT_EQ(start.failure, "");
+    EXPECT_FALSE(start.offline);
+    EXPECT_EQ(m_server->CallTexts(),
+              (std::vector<std::string>{"SetMaster(1)", "OpenComPort(2, 1200)", "SetRetryCount(6)",
+                                        "SetPollingAddress(15)"}));
+}
+
+TEST_F(HartServerSetupTest, ARefusedMasterEndsTheOpeningWithItsText) {
+    m_server->QueueResult("SetMaster", E_FAIL);
+    m_launch.connectionState = df::ConnModem;
+    const ServerStart start = OpenMasterTransport(*m_server, m_launch, m_options);
+    EXPECT_NE(start.failure.find("SetMaster"), std::string::npos) << start.failure;
+    EXPECT_EQ(m_server->CallTexts(), (std::vector<std::string>{"SetMaster(1)"}));
+}
+
 TEST_F(HartServerSetupTest, TheSlaveTimeOutComesFromTheSettings) {
     std::ofstream(m_options.settingsPath) << "[HART]\nSTO=2500\n";
     Run(df::ConnModem);
