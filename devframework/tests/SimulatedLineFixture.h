@@ -20,6 +20,7 @@
 #include "io/ProcessHartIO.h"
 #include "kv/hartio/KvHartIO.h"
 #include "kv/hartio/SerialPortProblem.h"
+#include "kv/hartsim/LineGatedClock.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SerialSimulator.h"
 #include "kv/platform/Clock.h"
@@ -41,9 +42,6 @@ protected:
     static constexpr auto kTurnaround = std::chrono::milliseconds{50};
     // The clock's rate while the server opens the port (1.5 s of modem settle time: 8 ms).
     static constexpr double kSettleSpeedUp = 200.0;
-    // Real time after which the clock goes on although the line still owes something: longer
-    // than a thread of a loaded machine waits for its turn, far shorter than any test's limit.
-    static constexpr auto kLineStopLimit = std::chrono::seconds{2};
 
     // Starts the simulator on the devices added to m_line so far and opens the server on it
     // (call under ASSERT_NO_FATAL_FAILURE).
@@ -72,8 +70,7 @@ protected:
         m_clock.SetFactor(kClockSpeedUp);
         ASSERT_EQ(opened, S_OK) << kv::hartio::SerialPortProblem(kSimPort);
         m_scope = std::make_unique<HartServerScope>(m_server.Get());
-        kv::hartsim::SerialSimulator* serial = m_serial.get();
-        m_clock.SetGate([serial] { return serial->OwedUntil(); });
+        kv::hartsim::GateClockOnLine(m_clock, *m_serial);
     }
 
     // The clock's gate goes before the line it looks at, also for a fixture whose own TearDown
@@ -93,7 +90,7 @@ protected:
     }
 
     // First, so that every thread the test starts reads it and it outlives them all.
-    kv::platform::GatedTimeSource m_clock{kClockSpeedUp, kLineStopLimit};
+    kv::platform::GatedTimeSource m_clock{kClockSpeedUp, kv::hartsim::kLineStopLimit};
     kv::platform::ScopedTimeSource m_clockInForce{m_clock};
     TempFolder m_folder;
     ScopedEnvironmentVariable m_appData{"ORLENT_COMMON_APPDATA",

@@ -22,8 +22,10 @@
 #include "ScratchEnvironment.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/hartsim/FrameLog.h"
+#include "kv/hartsim/LineGatedClock.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SerialSimulator.h"
+#include "kv/platform/GatedTimeSource.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/platform/TestClocks.h"
@@ -207,19 +209,26 @@ constexpr int kSimPort = 7;
 // leaves 200 ms of real time for a reply on a loaded machine.
 constexpr double kSimSpeedUp = 5.0;
 
-// `TestStartup` (a SheetStartup) with the real server against the simulated devices of `m_line`.
+// `TestStartup` (a SheetStartup) with the real server against the simulated devices of `m_line`,
+// on a fast clock that the line gates (it stands while the line owes the server something).
 // `Base` is ::testing::Test or a ::testing::TestWithParam.
 template <class TestStartup, class Base = ::testing::Test>
 class StartupLineTest : public StartupTestBase<Base> {
 protected:
-    ~StartupLineTest() override { StopLine(); }
+    // The clock's gate goes before the line it looks at.
+    ~StartupLineTest() override {
+        m_clock.SetGate({});
+        StopLine();
+    }
 
     // Serves the line, with its devices added, on a fresh pseudo-terminal that kSimPort opens.
     void ServeLine() {
+        m_clock.SetGate({});
         m_serial =
             std::make_unique<kv::hartsim::SerialSimulator>(m_line, kv::hartsim::SerialOptions{});
         m_serial->Start();
         ASSERT_TRUE(this->m_scratch.MapPort(kSimPort, m_serial->Path()));
+        kv::hartsim::GateClockOnLine(m_clock, *m_serial);
     }
 
     // A fixture whose line calls back into its own members stops the line in its own destructor,
@@ -301,7 +310,7 @@ protected:
         return true;
     }
 
-    kv::platform::FastTimeSource m_clock{kSimSpeedUp};
+    kv::platform::GatedTimeSource m_clock{kSimSpeedUp, kv::hartsim::kLineStopLimit};
     kv::platform::ScopedTimeSource m_clockInForce{m_clock};
     kv::hartsim::LineSimulator m_line;
     std::unique_ptr<kv::hartsim::SerialSimulator> m_serial;

@@ -898,7 +898,11 @@ TEST_F(Jvp1SetupRunSimTest, ReturnsToDiagnosticModeOnlyWhenTheRunLeftIt) {
             SCOPED_TRACE(c.name);
             monitor.calls.clear();
             Jvp1LineRun run;
-            EXPECT_EQ(run.Run(monitor, c.request), IDOK);
+            ClearWire();
+            EXPECT_EQ(run.Run(monitor, c.request), IDOK)
+                << "rows " << ::testing::PrintToString(run.Statuses(run.rows.size()))
+                << ", boxes " << ::testing::PrintToString(run.messages) << ", the device heard "
+                << ::testing::PrintToString(Commands(false));
             EXPECT_EQ(monitor.calls, c.calls);
             Device([](kv::hartsim::JvpModel& d) { EXPECT_EQ(d.CurrentMode(), 7); });
         }

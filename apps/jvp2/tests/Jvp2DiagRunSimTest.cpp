@@ -29,7 +29,7 @@ using ak::DiagTestChoice;
 class LineDiagRunner final : public Jvp2DiagRunner {
 public:
     LineDiagRunner(Jvp2MonitorModel& monitor, kv::platform::ScriptedNotifier& notifier,
-                   kv::platform::FastTimeSource& clock)
+                   kv::platform::GatedTimeSource& clock)
         : m_monitor(monitor), m_notifier(notifier), m_clock(clock) {}
     bool Run(const ak::DiagTestRequest& test) override {
         auto [texts, request] = ak::DiagTestProcedure(test);
@@ -46,7 +46,7 @@ public:
 private:
     Jvp2MonitorModel& m_monitor;
     kv::platform::ScriptedNotifier& m_notifier;
-    kv::platform::FastTimeSource& m_clock;
+    kv::platform::GatedTimeSource& m_clock;
 };
 
 struct DiagCase {

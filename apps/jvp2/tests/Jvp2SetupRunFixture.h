@@ -61,7 +61,7 @@ public:
     std::function<void(int command)> beforeSend;
 
     // On the line test's fast `clock`, which runs faster between two ticks.
-    Jvp2LineRun(kv::platform::ScriptedNotifier& notifier, kv::platform::FastTimeSource& clock)
+    Jvp2LineRun(kv::platform::ScriptedNotifier& notifier, kv::platform::GatedTimeSource& clock)
         : ProcedureLineRun(kv::appkit::test::IdleLineSleep(clock, kv::appkit::test::kSimSpeedUp)),
           m_notifier(notifier) {}
 

@@ -21,6 +21,7 @@
 #include "ScratchEnvironment.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/hartsim/FrameLog.h"
+#include "kv/hartsim/LineGatedClock.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SerialSimulator.h"
 #include "kv/hartsim/SimDevice.h"
@@ -179,11 +180,7 @@ protected:
             std::make_unique<kv::hartsim::SerialSimulator>(m_line, kv::hartsim::SerialOptions{});
         m_serial->Start();
         ASSERT_TRUE(m_scratch.MapPort(kSimPort, m_serial->Path()));
-        // While the line owes the server a request's delivery or a reply the clock stands, so a
-        // loaded machine that is slow to hand bytes over never makes the device look silent. A
-        // stopped simulator owes nothing, so a lost line's time-outs still run out.
-        kv::hartsim::SerialSimulator* serial = m_serial.get();
-        m_clock.SetGate([serial] { return serial->OwedUntil(); });
+        kv::hartsim::GateClockOnLine(m_clock, *m_serial);
     }
 
     // The program's start-up with `body` as its sheet.
@@ -287,10 +284,7 @@ protected:
     }
 
     kv::hartio::test::ScratchEnvironment m_scratch;
-    // Real time after which the clock goes on although the line still owes something: longer than
-    // a thread of a loaded machine waits for its turn, far shorter than any test's limit.
-    static constexpr auto kLineStopLimit = std::chrono::seconds{2};
-    kv::platform::GatedTimeSource m_clock{kSpeedUp, kLineStopLimit};
+    kv::platform::GatedTimeSource m_clock{kSpeedUp, kv::hartsim::kLineStopLimit};
     kv::platform::ScopedTimeSource m_clockInForce{m_clock};
     kv::platform::ScriptedNotifier m_notifier;
     kv::hartsim::LineSimulator m_line;

@@ -17,6 +17,7 @@
 #include "TickedTaskRun.h"
 #include "hart/TableCommand.h"
 #include "kv/platform/Clock.h"
+#include "kv/platform/GatedTimeSource.h"
 #include "kv/platform/TestClocks.h"
 #include "setup/BoundProcedureTasks.h"
 #include "status/LampColors.h"
@@ -30,7 +31,7 @@ inline constexpr double kIdleLineSpeedUp = 50.0;
 // between two ticks nothing is on the line (the tasks' exchanges end within their tick), so the
 // clock runs kIdleLineSpeedUp times faster meanwhile without hurrying any answer, and the
 // device's procedures go on at that pace on the same clock.
-inline PassTime IdleLineSleep(kv::platform::FastTimeSource& clock, double rate) {
+inline PassTime IdleLineSleep(kv::platform::GatedTimeSource& clock, double rate) {
     return [&clock, rate](std::chrono::milliseconds period) {
         clock.SetFactor(kIdleLineSpeedUp);
         kv::platform::Sleep(period);
