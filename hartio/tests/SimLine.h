@@ -168,8 +168,8 @@ private:
     // processor: a driver that yielded after every step would, on a core that busy processes
     // share, get its next turn only after each of them had run a whole time slice, and a second
     // of the clock would take half a minute. Each step still asks the probes first; while a
-    // reply is awaited on a line that cannot tell what it owes the driver yields after every
-    // step, so the threads that carry the reply get their turn between two.
+    // reply is awaited the driver yields after every step, so the threads that carry the reply
+    // get their turn between two.
     void Run(const std::stop_token& stop) {
         while (!stop.stop_requested()) {
             const auto burstEnd = std::chrono::steady_clock::now() + kBurst;
