@@ -3,11 +3,9 @@
 // test's own KVSettings.ini maps COM port kSimPort to it, and the fake clock runs on a driver
 // thread. The driver moves the clock only while the server's IO thread waits for work, so no
 // fake time passes inside one pass of the IO loop (between a write and the purge of its echo),
-// and it holds the clock while a request written to the line has not yet reached the far end.
-// While a reply is awaited on the simulator's line the clock stands whenever the line owes the
-// server something (a request or a reply lying unread, a reply being taken in or fallen due) and
-// runs freely otherwise; on a line the test plays itself, which cannot tell, it slows down. A
-// slow real-time hand-over thus never looks like a device that did not answer.
+// it holds the clock while a request written to the line has not yet reached the simulator,
+// and it slows down while a reply is awaited, so that a slow real-time hand-over never looks
+// like a device that did not answer.
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -33,7 +31,6 @@
 #include "ServerFixture.h"
 #include "kv/hartio/SerialPortProblem.h"
 #include "kv/hartsim/LineSimulator.h"
-#include "kv/hartsim/SerialPort.h"
 #include "kv/hartsim/SerialSimulator.h"
 #include "kv/platform/Paths.h"
 #include "kv/platform/ProfileFile.h"
@@ -55,10 +52,7 @@ public:
         Probe awaiting;           // a written request awaits its reply
         Counter requestsWritten;  // requests the server has written so far
         Counter requestsSeen;     // requests the other end of the line has received so far
-        // The line owes the server something now (or none): a request or a reply lying unread,
-        // a reply being taken in or held back past its time. Without it the line cannot tell,
-        // and the clock is slowed down while a reply is awaited.
-        Probe lineOwes;
+        Probe replyOwed;          // the other end owes a held-back reply already due (or none)
     };
 
     ClockDriver(kv::platform::FakeTimeSource& clock, Probes probes)
@@ -99,10 +93,9 @@ private:
     // to nobody must not hang).
     static constexpr auto kDeliveryLimit = std::chrono::milliseconds{500};
 
-    // While a reply is awaited on a line that cannot tell what it owes, the clock runs at most
-    // this many times faster than real time, so that bytes already on their way (through the
-    // kernel) reach the server before its reply wait ends: a second of reply wait takes at least
-    // 50 ms.
+    // While a reply is awaited the clock runs at most this many times faster than real time,
+    // so that bytes already on their way (through the kernel) reach the server before its
+    // reply wait ends: a second of reply wait takes at least 50 ms.
     static constexpr int kAwaitedSpeedUp = 20;
 
     // Real time the driver steps on without yielding (see Run).
@@ -119,11 +112,11 @@ private:
         const bool awaiting = m_probes.awaiting();
         const bool requestOnItsWay =
             awaiting && m_probes.requestsSeen() < m_probes.requestsWritten();
-        // Bytes on their way, or a late reply that goes out when the line's thread next looks at
-        // the clock: on a loaded machine either can take long, and the reply wait must not run
-        // on meanwhile.
-        const bool lineOwes = m_probes.lineOwes && m_probes.lineOwes();
-        if (!requestOnItsWay && !lineOwes) {
+        // A late reply goes out when the line's thread next looks at the clock; on a loaded
+        // machine that can be long after it fell due, and the reply wait must not run on
+        // meanwhile.
+        const bool replyOwed = m_probes.replyOwed && m_probes.replyOwed();
+        if (!requestOnItsWay && !replyOwed) {
             m_holdSince.reset();
         } else {
             const auto now = std::chrono::steady_clock::now();
@@ -137,8 +130,7 @@ private:
         if (!m_probes.mayAdvance()) {
             return Step::Hold;
         }
-        // A line that tells what it owes holds the clock itself while something is on its way.
-        return awaiting && !m_probes.lineOwes ? Step::Paced : Step::Free;
+        return awaiting ? Step::Paced : Step::Free;
     }
 
     // A paced step is due once real time has caught up with the clock's lead.
@@ -209,19 +201,13 @@ inline int OpenPseudoTerminal(std::string& slavePath) {
 }
 
 // The far end of a line played by the test itself: a pseudo-terminal whose slave the server
-// opens. The test reads the server's requests and writes whatever bytes a case needs. The line
-// owes the server something from the moment the test has read a request until it writes to the
-// line (or lets the server's wait run: LetTimeRun), and while bytes it wrote lie unread at the
-// server's end.
+// opens. The test reads the server's requests and writes whatever bytes a case needs.
 class RawLine {
 public:
-    RawLine()
-        : m_fd(OpenPseudoTerminal(m_path)),
-          m_slaveFd(m_fd < 0 ? -1 : ::open(m_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {}
+    RawLine() : m_fd(OpenPseudoTerminal(m_path)) {}
     ~RawLine() {
-        Hangup();
-        if (m_slaveFd >= 0) {
-            ::close(m_slaveFd);
+        if (m_fd >= 0) {
+            ::close(m_fd);
         }
     }
     RawLine(const RawLine&) = delete;
@@ -232,21 +218,11 @@ public:
 
     // The far end goes away (a modem unplugged): the server's side of the line is hung up.
     void Hangup() {
-        const std::lock_guard guard(m_fdMutex);
-        m_answering = false;
         if (m_fd >= 0) {
             ::close(m_fd);
             m_fd = -1;
         }
     }
-    // The test has read a request it has not yet answered, or bytes it wrote lie unread at the
-    // server's end.
-    bool Owes() const {
-        const std::lock_guard guard(m_fdMutex);
-        return m_fd >= 0 && (m_answering || kv::hartsim::UnreadByReader(m_slaveFd));
-    }
-    // The request read last gets no answer: the server's reply wait may run out.
-    void LetTimeRun() { m_answering = false; }
 
     // Reads one whole request (preambles to trailing 0xFF); empty when none comes in time.
     std::vector<std::uint8_t> ReadRequest(std::chrono::milliseconds limit = std::chrono::seconds{
@@ -259,7 +235,6 @@ public:
                 m_pending.insert(m_pending.end(), chunk, chunk + n);
             }
             if (auto frame = TakeRequest(); !frame.empty()) {
-                m_answering = true;
                 ++m_requests;
                 return frame;
             }
@@ -268,9 +243,8 @@ public:
         return {};
     }
 
-    void Write(const std::vector<std::uint8_t>& bytes) {
+    void Write(const std::vector<std::uint8_t>& bytes) const {
         ASSERT_EQ(::write(m_fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        m_answering = false;
     }
 
 private:
@@ -299,13 +273,9 @@ private:
     }
 
     std::string m_path;
-    mutable std::mutex m_fdMutex;  // guards m_fd against Owes's looks from the clock's driver
     int m_fd = -1;
-    // Our own descriptor of the slave side: what lies in its input the server has not read.
-    int m_slaveFd = -1;
     std::vector<std::uint8_t> m_pending;
     std::atomic<std::uint64_t> m_requests{0};
-    std::atomic<bool> m_answering{false};
 };
 
 // The fixture: devices are added to m_line before StartLine.
@@ -341,7 +311,7 @@ protected:
         m_serial->Start();
         StartServer(
             m_serial->Path(), [this] { return m_received.load(); }, open,
-            [this] { return m_serial->OwedUntil() <= kv::platform::Clock().Now(); });
+            [this] { return m_line.LateReplyDue(); });
     }
 
     // The same with the test playing the far end of the line.
@@ -349,12 +319,11 @@ protected:
         m_raw = std::make_unique<RawLine>();
         RawLine* raw = m_raw.get();
         StartServer(
-            raw->Path(), [raw] { return raw->RequestsSeen(); }, open,
-            [raw] { return raw->Owes(); });
+            raw->Path(), [raw] { return raw->RequestsSeen(); }, open);
     }
 
     void StartServer(const std::string& path, ClockDriver::Counter requestsSeen, bool open,
-                     ClockDriver::Probe lineOwes = {}) {
+                     ClockDriver::Probe replyOwed = {}) {
         ASSERT_TRUE(m_env.MapPort(kSimPort, path));
         m_server = MakeServer();
         ASSERT_TRUE(m_server);
@@ -376,7 +345,7 @@ protected:
                                          },
                                          [server] { return server->IsAwaitingReply(); },
                                          [server] { return server->FramesWritten(); },
-                                         std::move(requestsSeen), std::move(lineOwes)});
+                                         std::move(requestsSeen), std::move(replyOwed)});
         if (open) {
             ASSERT_EQ(m_server->OpenComPort(kSimPort, kSimBaud), S_OK)
                 << kv::hartio::SerialPortProblem(kSimPort);

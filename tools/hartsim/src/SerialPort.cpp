@@ -1,11 +1,9 @@
 #include "kv/hartsim/SerialPort.h"
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
@@ -109,18 +107,6 @@ void SerialPort::Close() {
             *fd = -1;
         }
     }
-}
-
-bool UnreadByReader(int fd) {
-    int queued = 0;
-    if (fd < 0 || ioctl(fd, FIONREAD, &queued) != 0 || queued <= 0) {
-        return false;
-    }
-    termios tio{};
-    if (tcgetattr(fd, &tio) != 0 || (tio.c_lflag & ICANON) != 0 || tio.c_cc[VTIME] != 0) {
-        return true;
-    }
-    return queued >= std::max<int>(tio.c_cc[VMIN], 1);
 }
 
 }  // namespace kv::hartsim

@@ -43,10 +43,4 @@ private:
     std::string m_path;
 };
 
-// Whether bytes lie in the input of the terminal whose descriptor `fd` is (a pseudo-terminal's
-// slave side) that its reader can see: one that sets a minimum count (raw input, no
-// inter-character time) is not woken before that many bytes have come, and until then nothing
-// lies unread for it.
-bool UnreadByReader(int fd);
-
 }  // namespace kv::hartsim
