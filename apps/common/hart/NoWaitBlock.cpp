@@ -36,11 +36,12 @@ namespace {
 std::mutex g_parkedMutex;  // guards g_parked
 std::vector<std::unique_ptr<CmdCtrlBlock>> g_parked;
 
-// The IO thread writes a block only during its own exchange, which ends with the block's final
-// status. A checksum error is published while the exchange still runs. A block at 0 is under way
-// while it holds the no-reply mark; an answer without outcome (a busy device) ends the exchange
-// by replacing the mark, and a block never handed to the server never had it.
-bool Finished(CmdCtrlBlock& block) {
+}  // namespace
+
+// A checksum error is published while the exchange still runs. A block at 0 is under way while it
+// holds the no-reply mark; an answer without outcome (a busy device) ends the exchange by
+// replacing the mark, and a block never handed to the server never had it.
+bool ExchangeEnded(CmdCtrlBlock& block) {
     const std::int32_t status = StatusOf(block);
     if (status == kBlockPending) {
         return !NoReplyYet(block);
@@ -48,12 +49,11 @@ bool Finished(CmdCtrlBlock& block) {
     return status != kBlockChecksumError;
 }
 
-}  // namespace
-
 void ParkBlock(std::unique_ptr<CmdCtrlBlock> block) {
     const std::lock_guard lock(g_parkedMutex);
-    std::erase_if(g_parked,
-                  [](const std::unique_ptr<CmdCtrlBlock>& parked) { return Finished(*parked); });
+    std::erase_if(g_parked, [](const std::unique_ptr<CmdCtrlBlock>& parked) {
+        return ExchangeEnded(*parked);
+    });
     g_parked.push_back(std::move(block));
 }
 
@@ -68,13 +68,13 @@ NoWaitBlock::NoWaitBlock(std::int32_t wait, std::int32_t showErrors)
       m_showErrors(showErrors) {}
 
 NoWaitBlock::~NoWaitBlock() {
-    if (!Finished(*m_block)) {
+    if (!ExchangeEnded(*m_block)) {
         ParkBlock(std::move(m_block));
     }
 }
 
 bool NoWaitBlock::UnderWay() {
-    return !Finished(*m_block);
+    return !ExchangeEnded(*m_block);
 }
 
 void NoWaitBlock::ParkIfUnderWay() {

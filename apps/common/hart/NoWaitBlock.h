@@ -25,6 +25,10 @@ int LostDeviceLimit(int connectionState);
 
 // A request block's status as the IO thread publishes it (0 while the request is pending).
 std::int32_t StatusOf(CmdCtrlBlock& block);
+// The IO thread writes a block only during its own exchange, which ends with the block's final
+// status: true once that exchange has ended (or the block was never sent), so its outcome is all
+// there and the IO thread writes it no more.
+bool ExchangeEnded(CmdCtrlBlock& block);
 // Keeps a block the IO thread may still finish after its owner went, instead of freeing it under
 // the IO thread; each park frees the parked blocks whose exchange has ended.
 void ParkBlock(std::unique_ptr<CmdCtrlBlock> block);

@@ -180,6 +180,8 @@ public:
     // The statuses of the no-wait poll and mode reads (0 while one is under way).
     std::int32_t PollStatus() { return m_pollBlock.Status(); }
     std::int32_t ModeStatus() { return m_modeBlock.Status(); }
+    // The server's IO thread has not yet ended the exchange of the last poll or mode read.
+    bool ReadsUnderWay() { return m_pollBlock.UnderWay() || m_modeBlock.UnderWay(); }
 
 private:
     bool Connect();

@@ -10,11 +10,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "ClockHelpers.h"
 #include "GlmxLineFixture.h"
 #include "hart/NoWaitBlock.h"
 #include "kv/hartio/CmdCtrlBlock.h"
@@ -107,13 +110,14 @@ CommandList Concat(std::initializer_list<CommandList> parts) {
     return all;
 }
 
-// Steps waiting for an outcome: the poll and mode reads run on the server's IO thread.
-constexpr std::uint32_t kWaitStep = 10;
 // The Monitor's ticks and read limit run on the test clock while its reads take real time on
 // the line: a slower clock than the other line tests' leaves a loaded machine's late thread the
 // margin of a poll period, so a reply is not given up on (and a tick's reads not moved to the
 // next one) only because the simulator was not scheduled in time.
 constexpr double kMonitorTestSpeedUp = 2.0;
+// Real time a read's exchange, or a reply held back by the test, may take at most: only a hang
+// reaches it.
+constexpr auto kHangLimit = std::chrono::seconds{60};
 
 class GlmxMonitorModelTest : public test::GlmxLineTest {
 protected:
@@ -125,31 +129,78 @@ protected:
             ASSERT_TRUE(kv::rc::LoadProgramTexts("glmx", error)) << error;
         }
     }
-    void TearDown() override { ResetGlmx(); }
+    void TearDown() override {
+        ReleaseHeldReply();
+        ResetGlmx();
+    }
 
     // The start on a connected server; the frames from the Monitor's own connect on.
     bool StartMonitor(GlmxMonitorModel& model) {
         ClearWire();
+        m_ticked = false;
         return model.OnInitDialog();
     }
-    // A tick of the poll timer, then the time until the next one: a poll period, and until
-    // neither no-wait read is under way (the server's IO thread runs them), unless the Monitor
-    // will give up on one by then (a busy answer leaves its block at 0).
-    static void Tick(GlmxMonitorModel& model) {
+    // A tick of the poll timer, then the time until the next one: until the server has ended the
+    // exchanges of the poll and the mode read (its IO thread runs them), and at least a poll
+    // period on the clock. The first tick sends the mode read and at once the poll; the mode
+    // read's reply waits until the tick has sent both, as on a machine whose UI thread is not
+    // held up between two calls, so that the poll always finds the server busy with the mode read.
+    void Tick(GlmxMonitorModel& model) {
         const std::uint32_t start = kv::platform::GetTickCount();
-        model.OnTimer();
-        const auto elapsed = [start] {
-            return std::chrono::milliseconds{kv::platform::GetTickCount() - start};
-        };
-        while (elapsed() < kMonitorPollPeriod ||
-               ((model.PollStatus() == 0 || model.ModeStatus() == 0) &&
-                elapsed() < kMonitorReadLimit)) {
-            kv::platform::Sleep(kWaitStep);
+        const bool first = !m_ticked;
+        m_ticked = true;
+        if (first) {
+            HoldNextReply();
         }
+        model.OnTimer();
+        if (first) {
+            ReleaseHeldReply();
+        }
+        AwaitTickEnd(model, start);
+    }
+    // The rest of a tick that began at `start` (the platform's tick count).
+    static void AwaitTickEnd(GlmxMonitorModel& model, std::uint32_t start) {
+        ASSERT_TRUE(
+            kv::hartio::test::Eventually([&model] { return !model.ReadsUnderWay(); }, kHangLimit))
+            << "a read's exchange never ended";
+        const std::chrono::milliseconds elapsed{kv::platform::GetTickCount() - start};
+        if (elapsed < kMonitorPollPeriod) {
+            kv::platform::Sleep(kMonitorPollPeriod - elapsed);
+        }
+    }
+    // The transmitter's answer to the next request it hears waits until ReleaseHeldReply: the
+    // test can look at a read that is surely still under way.
+    void HoldNextReply() {
+        {
+            const std::lock_guard lock(m_holdMutex);
+            m_holding = true;
+        }
+        const std::size_t held = RecordedRequests().size() + 1;
+        SetRequestHook([this, held](std::size_t seen) {
+            if (seen != held) {
+                return;
+            }
+            std::unique_lock lock(m_holdMutex);
+            m_holdEnded.wait_for(lock, kHangLimit, [this] { return !m_holding; });
+        });
+    }
+    void ReleaseHeldReply() {
+        {
+            const std::lock_guard lock(m_holdMutex);
+            m_holding = false;
+        }
+        m_holdEnded.notify_all();
+        SetRequestHook(nullptr);
     }
     static int BoundMode() { return Bound<std::uint8_t>("Mode"); }
 
     RecordingView m_view;
+    bool m_ticked = false;  // the model had a tick since its start
+
+private:
+    std::mutex m_holdMutex;  // guards m_holding
+    std::condition_variable m_holdEnded;
+    bool m_holding = false;
 };
 
 // --- The start ----------------------------------------------------------------------------------
@@ -347,10 +398,15 @@ TEST_F(GlmxMonitorModelTest, ATickWhileOneIsHandledDoesNothingAndAPendingPollIsW
         ASSERT_TRUE(StartMonitor(model));
         Tick(model);
         ClearWire();
+        // The poll this tick sends is answered only after the next tick has looked at it.
+        HoldNextReply();
         model.OnTimer();
-        ASSERT_EQ(model.PollStatus(), 0);
+        EXPECT_EQ(model.PollStatus(), 0);
         // The poll is still under way: the tick ends without a request.
-        Tick(model);
+        const std::uint32_t start = kv::platform::GetTickCount();
+        model.OnTimer();
+        ReleaseHeldReply();
+        AwaitTickEnd(model, start);
         EXPECT_EQ(Frames(), CommandList{3});
     });
 }

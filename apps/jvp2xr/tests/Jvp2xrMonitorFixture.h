@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "ClockHelpers.h"
 #include "Jvp2XrModel.h"
 #include "PallasWire.h"
 #include "ScratchEnvironment.h"
@@ -275,13 +276,21 @@ protected:
         return seen;
     }
 
-    // One poll tick, then the rest of the tick period on the fast clock.
+    // One poll tick, then the rest of the tick period on the fast clock, and on until the server
+    // has ended the exchange of the poll the tick sent: a loaded machine may hand its reply over
+    // after the period, and the next tick, or the test, reads its outcome.
     void Tick(Jvp2xrMonitorModel& model, int ticks = 1) {
         for (int i = 0; i < ticks; ++i) {
             model.OnTimer(kMonitorPollTimer);
             kv::platform::Sleep(kMonitorPollPeriod);
+            ASSERT_TRUE(kv::hartio::test::Eventually([&model] { return !model.PollUnderWay(); },
+                                                     kExchangeLimit))
+                << "the poll's exchange never ended";
         }
     }
+
+    // Real time a poll's exchange may take at most: only a hang reaches it.
+    static constexpr auto kExchangeLimit = std::chrono::seconds{60};
 
     kv::hartio::test::ScratchEnvironment m_scratch;
     kv::platform::GatedTimeSource m_clock{kSpeedUp, kv::hartsim::kLineStopLimit};
