@@ -69,6 +69,11 @@ void GatedTimeSource::SetFactor(double factor) {
     m_rate.factor = factor;
 }
 
+double GatedTimeSource::Factor() const {
+    const std::lock_guard lock(m_mutex);
+    return m_rate.factor;
+}
+
 void GatedTimeSource::SetGate(Gate gate) {
     m_driver.request_stop();
     if (m_driver.joinable()) {

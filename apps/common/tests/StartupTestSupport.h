@@ -104,17 +104,27 @@ inline std::vector<std::string> BindingsAfterCall(
 }
 
 // A program's start-up whose sheet is the test's function; it counts the sheets it ran.
+// `aroundSheet` (may be empty) runs the sheet, given as `run`, where the fixture needs a set-up
+// that ends with the sheet, before the program shuts down.
 template <class Startup>
 class SheetStartup : public Startup {
 public:
     std::function<void()> sheet;
+    std::function<void(const std::function<void()>& run)> aroundSheet;
     int sheets = 0;
 
 protected:
     void RunSheet() override {
         ++sheets;
-        if (sheet) {
-            sheet();
+        const auto run = [this] {
+            if (sheet) {
+                sheet();
+            }
+        };
+        if (aroundSheet) {
+            aroundSheet(run);
+        } else {
+            run();
         }
     }
 };
@@ -215,6 +225,20 @@ constexpr double kSimSpeedUp = 5.0;
 template <class TestStartup, class Base = ::testing::Test>
 class StartupLineTest : public StartupTestBase<Base> {
 protected:
+    // A test may run the clock faster through a gone line's time-outs. The program's shut-down
+    // waits for the server's thread on this clock, and ends the process when the thread is late:
+    // at a sped-up rate a loaded machine's scheduling alone would be late. So the shut-down runs
+    // at the rate the sheet began with. (A program's own sheet, in the tours, keeps the rate.)
+    StartupLineTest() {
+        if constexpr (requires { m_startup.aroundSheet; }) {
+            m_startup.aroundSheet = [this](const std::function<void()>& run) {
+                const double factor = m_clock.Factor();
+                run();
+                m_clock.SetFactor(factor);
+            };
+        }
+    }
+
     // The clock's gate goes before the line it looks at.
     ~StartupLineTest() override {
         m_clock.SetGate({});

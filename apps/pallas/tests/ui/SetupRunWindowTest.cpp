@@ -83,7 +83,12 @@ TEST_F(SetupRunWindowTest, AutoTuneEndsWithTheGraphAndThePidValues) {
         ASSERT_TRUE(probe.TickUntil([&] { return runner.CurrentRow() == 2; }));
         EXPECT_EQ(probe.Status(0), QStringLiteral("Finished"));
         EXPECT_EQ(probe.Status(1), QStringLiteral("Finished"));
-        EXPECT_EQ(probe.Status(2), QStringLiteral("Stabilizing Valve"));
+        // The row starts with the valve steadying. On the line's clock the row's first watch can
+        // fall due in the tick that started it, and that watch already starts the tuning, so
+        // either text is the row at work; neither is its end.
+        EXPECT_TRUE(probe.Status(2) == QStringLiteral("Stabilizing Valve") ||
+                    probe.Status(2) == QStringLiteral("Running Automatic PID Tuning"))
+            << probe.Status(2).toStdString();
         ASSERT_NE(probe.Lamp(2), nullptr);
         EXPECT_TRUE(probe.Lamp(2)->IsBlinking());
         SaveRunShot(shown, "pallas-runner-midrun.png");

@@ -49,6 +49,7 @@ public:
     bool Stopped() const;
     // Changes the rate from now on (time never jumps).
     void SetFactor(double factor);
+    double Factor() const;
     // Sets the gate and starts the driver; an empty gate lets the clock run freely. Once this
     // returns the previous gate is not called again (the objects it looks at may go).
     void SetGate(Gate gate);
