@@ -983,11 +983,17 @@ std::vector<MapRow> Kv6565Rows() {
     };
 }
 
+constexpr std::size_t kLongSweepPoints = 5000;
+
 class Kv6565RoundTripTest : public SimulatedLineTest {
 protected:
     void SetUp() override {
         m_options.controller = true;
         m_options.factorySgMeter = true;
+        // The sweep's row is followed by a read that finds it running: a sweep of many points
+        // runs minutes on the line's clock, so a loaded machine's gap between the two exchanges
+        // cannot end it first.
+        m_options.sweepWords.assign(2 * kLongSweepPoints, 4000);
         m_line.AddDevice(kv::hartsim::Level38900DeviceState(m_options, 0));
         m_model = kv::hartsim::Level38900Model::Install(m_line, 0, m_options);
         ASSERT_NO_FATAL_FAILURE(StartLine());

@@ -1,6 +1,7 @@
 #include "kv/platform/GatedTimeSource.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 namespace kv::platform {
@@ -115,8 +116,14 @@ void GatedTimeSource::Look() {
         m_stopGivenUp = false;
     } else if (!m_stopSince) {
         m_stopSince = real;
-    } else if (real - *m_stopSince >= m_stopLimit) {
+    } else if (!m_stopGivenUp && real - *m_stopSince >= m_stopLimit) {
         m_stopGivenUp = true;
+        // A test that fails after this saw a wait run out only because the line's side did not
+        // get its turn in time (or owes for good): said where the test's output shows it.
+        std::fprintf(stderr, "gated clock: a stop held for %lld ms of real time was given up\n",
+                     static_cast<long long>(
+                         std::chrono::duration_cast<std::chrono::milliseconds>(m_stopLimit)
+                             .count()));
     }
     const TimePoint lead = now + Scaled(kLead, m_rate.factor);
     m_ceiling = m_stopGivenUp ? lead : std::max(now, std::min(lead, gate));

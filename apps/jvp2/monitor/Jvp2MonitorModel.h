@@ -169,6 +169,8 @@ public:
     int TimeoutLimit() const { return m_timeouts.Limit(); }
     int LastShownMode() const { return m_lastShownMode; }
     bool FailureShown() const { return m_failureShown; }
+    // The exchange of the last poll or mode read has not ended on the server's thread yet.
+    bool ReadsUnderWay() { return m_pollBlock.UnderWay() || m_modeBlock.UnderWay(); }
 
 private:
     bool Connect();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "ClockHelpers.h"
 #include "Jvp2Model.h"
 #include "Jvp2SheetFakes.h"
 #include "MtlInstrumentLine.h"
@@ -258,13 +260,20 @@ protected:
         m_deviceLine->EditDevice(m_deviceIndex, [&](kv::hartsim::SimDevice&) { edit(*m_device); });
     }
 
-    // One poll tick, then the rest of the tick period on the fast clock.
+    // One poll tick, then the rest of the tick period on the fast clock, and on until the server
+    // has ended the exchanges the tick sent: a loaded machine may hand a reply over after the
+    // period, and the next tick, or the test, reads its outcome.
     static void Tick(Jvp2MonitorModel& model, int ticks = 1) {
         for (int i = 0; i < ticks; ++i) {
             model.OnTimer();
             kv::platform::Sleep(kMonitorTick);
+            ASSERT_TRUE(kv::hartio::test::Eventually([&model] { return !model.ReadsUnderWay(); },
+                                                     kExchangeLimit))
+                << "the tick's exchange never ended";
         }
     }
+    // Real time a read's exchange may take at most: only a hang reaches it.
+    static constexpr auto kExchangeLimit = std::chrono::seconds{60};
 
     static int CountOf(const std::vector<int>& commands, int command) {
         return static_cast<int>(std::count(commands.begin(), commands.end(), command));

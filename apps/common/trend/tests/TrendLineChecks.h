@@ -35,13 +35,15 @@ inline std::string TrendPollCaseName(const ::testing::TestParamInfo<TrendPollCas
 
 // One sample for each of the `shown` polls the Monitor showed since the trend was set up, at
 // least three of them. A sample's time is read a moment after its poll's tick: the spacing is
-// the poll's 1.5 s less that moment, never one 500 ms tick.
+// the poll's 1.5 s less that moment, never one 500 ms tick. The moment is the tick's own work,
+// and on the fast clock a loaded machine can stretch it to a few hundred milliseconds, so the
+// spacing is held to more than two ticks, not to the poll's period to the millisecond.
 inline void ExpectOneSamplePerShownPoll(const TrendPageModel& trend, std::size_t shown) {
     const int samples = trend.NewestIndex() + 1;
     EXPECT_EQ(samples, static_cast<int>(shown));
     EXPECT_GE(samples, 3);
     for (int i = 1; i < samples; ++i) {
-        EXPECT_GE(trend.HistoryTime(i) - trend.HistoryTime(i - 1), 1.4F) << i;
+        EXPECT_GT(trend.HistoryTime(i) - trend.HistoryTime(i - 1), 1.0F) << i;
     }
 }
 

@@ -35,6 +35,9 @@ enum class FaultKind : std::uint8_t {
 };
 
 constexpr auto kDefaultResponseDelay = std::chrono::milliseconds{1000};
+// A delay that no master's tries outlast, however slowly a loaded machine runs them: a Delayed
+// fault with it is a reply that always comes too late.
+constexpr auto kTooLateDelay = std::chrono::seconds{30};
 // Bytes that are neither preambles nor a delimiter, so a master must resynchronise on them.
 constexpr std::array<std::uint8_t, 4> kGarbageBytes{0x00, 0x5A, 0xA5, 0x13};
 
