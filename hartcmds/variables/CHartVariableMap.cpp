@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "definitions/DefinitionErrors.h"
 #include "kv/hartcmds/support/CKvHartException.h"
@@ -63,23 +64,24 @@ std::vector<const CHartVariableMap::Variables::value_type*> CHartVariableMap::In
     for (const auto& entry : m_variables) {
         entries.push_back(&entry);
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const auto* left, const auto* right) { return left->first < right->first; });
+    std::ranges::sort(entries, {},
+                      [](const auto* entry) -> const std::string& { return entry->first; });
     return entries;
 }
 
 void CHartVariableMap::ResolveStructsHolding(const CKvHartVariable* replaced) {
-    // Collected first: a struct's resolution may look variables up (never add one), and the
-    // structs resolve in name order as they always did.
-    std::vector<CKvHartStructVariable*> holders;
-    for (const auto* entry : InNameOrder()) {
-        auto* grouped = dynamic_cast<CKvHartStructVariable*>(entry->second.get());
+    // Collected first, then resolved in name order as they always were: only the few holders
+    // are sorted, as a definition may replace many variables.
+    std::vector<std::pair<std::string_view, CKvHartStructVariable*>> holders;
+    for (const auto& [name, variable] : m_variables) {
+        auto* grouped = dynamic_cast<CKvHartStructVariable*>(variable.get());
         if (grouped != nullptr && grouped->HasMember(replaced)) {
-            holders.push_back(grouped);
+            holders.emplace_back(name, grouped);
         }
     }
-    for (auto* grouped : holders) {
-        grouped->GetVariables();
+    std::ranges::sort(holders, {}, &std::pair<std::string_view, CKvHartStructVariable*>::first);
+    for (const auto& holder : holders) {
+        holder.second->GetVariables();
     }
 }
 
