@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -286,6 +287,52 @@ TEST(CHartVariableMapTest, ListingsAndRemoval) {
     ASSERT_EQ(list.size(), 2u);
     EXPECT_STREQ(list[0]->Name(), "B");
     EXPECT_STREQ(list[1]->Name(), "b");
+}
+
+TEST(CHartVariableMapTest, ManyVariablesKeepTheirAddressesAndListInNameOrder) {
+    // Enough names to make the map grow several times, in an order that is not their sort
+    // order, many sharing a long prefix and too long to sit inside a string.
+    constexpr int kVariables = 300;
+    CHartVariableMap map;
+    std::vector<std::string> names;
+    std::vector<const CKvHartVariable*> added;
+    for (int i = 0; i < kVariables; ++i) {
+        const int n = (i * 7919) % kVariables;
+        names.push_back((n % 3 == 0 ? "Device_Variable_Slot_" : "PV_") + std::to_string(n));
+        auto variable =
+            std::make_unique<WatchedVariable>(names.back().c_str(), nullptr, n % 2 == 0);
+        added.push_back(variable.get());
+        map.AddVariable(std::move(variable), true);
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        // Looked up through a buffer of its own, not the text the variable was made with.
+        const std::vector<char> buffer(names[i].begin(), names[i].end() + 1);
+        ASSERT_EQ(map.FindVariableByName(buffer.data(), false), added[i]) << names[i];
+    }
+    // A prefix or an extension of a name is another name.
+    EXPECT_EQ(map.FindVariableByName("PV_", false), nullptr);
+    EXPECT_NE(map.FindVariableByName("PV_10", false), nullptr);
+    EXPECT_EQ(map.FindVariableByName("PV_10x", false), nullptr);
+
+    std::vector<CKvHartVariable*> enums;
+    map.GetAllEnumVariables(enums);
+    std::vector<std::string> enumNames;
+    for (const auto* variable : enums) {
+        enumNames.emplace_back(variable->Name());
+    }
+    std::vector<std::string> expected;
+    for (const auto& name : names) {
+        if (std::stoi(name.substr(name.rfind('_') + 1)) % 2 == 0) {
+            expected.push_back(name);
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(enumNames, expected);
+
+    std::vector<std::string> all;
+    map.GetSortListAllVarNames(all);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(all, names);
 }
 
 TEST(CHartVariableMapTest, ClonedPassesAddCopiesAndEmptyTheirList) {

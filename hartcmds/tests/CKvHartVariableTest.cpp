@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <latch>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kv/hartcmds/support/CKvHartException.h"
 #include "kv/hartcmds/values/CAscii.h"
@@ -394,6 +396,74 @@ TEST(CKvHartVariableTest, AssignmentTakesTypeAndValueButKeepsMinimumCounts) {
     EXPECT_TRUE(scratch.Update("9"));
     scratch = &scratch;  // self-assignment changes nothing
     EXPECT_EQ(scratch.AsString(nullptr), "9");
+}
+
+TEST(CKvHartVariableTest, ComparisonOperandsAreReadAsTheVariableReadsTexts) {
+    CKvHartVariable count("Count", H_UINT, 1);
+    count.Update("7");
+    EXPECT_TRUE(count == "7");
+    EXPECT_TRUE(count != "8");
+    EXPECT_TRUE(count < "8");
+    EXPECT_TRUE(count > "6");
+    EXPECT_FALSE(count == "seven");  // an operand it cannot read
+
+    // Without storage nothing compares equal.
+    const CKvHartVariable none;
+    EXPECT_FALSE(none == "0");
+    EXPECT_TRUE(none != "0");
+
+    // A copy reads operands in the source's display format, compared before or not.
+    CKvHartVariable code("Code", H_UCHAR, 1);
+    code.SetAsStringFormat("%02X");
+    code.Update("1F");
+    const CKvHartVariable copy(code);
+    EXPECT_TRUE(copy == "1F");
+    EXPECT_TRUE(copy < "20");
+    EXPECT_TRUE(code == "1F");
+    const CKvHartVariable secondCopy(code);
+    EXPECT_TRUE(secondCopy == "1F");
+
+    // After an assignment operands take the new type, also where the old one had read one.
+    CKvHartVariable target("Target", H_UCHAR, 1);
+    target.Update("5");
+    EXPECT_TRUE(target == "5");
+    CKvHartVariable level("Level", H_FLOAT, 1);
+    level.Update("1.5");
+    target = &level;
+    EXPECT_TRUE(target == "1.5");
+    EXPECT_TRUE(target < "2.5");
+    EXPECT_FALSE(target == "1");
+
+    // A format set after the first comparison reaches the operands too.
+    CKvHartVariable later("Later", H_UCHAR, 1);
+    later.Update("31");
+    EXPECT_TRUE(later == "31");
+    later.SetAsStringFormat("%02X");
+    EXPECT_TRUE(later == "1F");
+    EXPECT_FALSE(later == "31");
+}
+
+TEST(CKvHartVariableTest, FirstComparisonsOnSeveralThreadsReadAlike) {
+    constexpr int kThreads = 4;
+    constexpr int kComparisons = 500;
+    CKvHartVariable shared("Shared", H_UINT, 1);
+    shared.Update("7");
+    std::latch start(kThreads);
+    std::vector<int> wrong(kThreads, 0);
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                start.arrive_and_wait();  // every thread's first comparison at once
+                for (int i = 0; i < kComparisons; ++i) {
+                    if (!(shared == "7")) {
+                        ++wrong[t];
+                    }
+                }
+            });
+        }
+    }
+    EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
 }
 
 TEST(CKvHartVariableTest, ResizeSetsTheMinimumCountsOnlyOnAChange) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 #include "definitions/DefinitionErrors.h"
 #include "kv/hartcmds/support/CKvHartException.h"
@@ -33,54 +35,69 @@ void CHartVariableMap::AddVariable(std::unique_ptr<CKvHartVariable> variable,
     }
     CMutexLock lock(m_Mutex, true);
     variable->SetHartVariableMap(this);
-    std::string name = variable->Name();
-    // One walk of the tree: the place found is where a new name goes.
-    auto found = m_variables.lower_bound(name);
-    if (found == m_variables.end() || found->first != name) {
-        kv::hartcmds::DefinitionLog().Log(kLogInfo, "Adding definition for variable \"%s\"",
-                                          name.c_str());
-        m_variables.emplace_hint(found, std::move(name), std::move(variable));
+    // One lookup: try_emplace moves neither the name nor the variable when the name is taken.
+    const auto [found, added] = m_variables.try_emplace(variable->Name(), std::move(variable));
+    const char* const name = found->first.c_str();
+    if (added) {
+        kv::hartcmds::DefinitionLog().Log(kLogInfo, "Adding definition for variable \"%s\"", name);
         return;
     }
     if (duplicateIsError) {
         variable.reset();
         CKvXmlException error(10108);
-        error.Format("Duplicate variable name \"%s\"", name.c_str());
+        error.Format("Duplicate variable name \"%s\"", name);
         RaiseLogged(error);
     }
     kv::hartcmds::DefinitionLog().Log(
         kLogWarn,
         "Found definition of variable \"%s\" already exists; deleting it before adding "
         "the new definition",
-        name.c_str());
+        name);
     m_replaced.push_back(std::move(found->second));
     found->second = std::move(variable);
     ResolveStructsHolding(m_replaced.back().get());
 }
 
-void CHartVariableMap::ResolveStructsHolding(const CKvHartVariable* replaced) {
+std::vector<const CHartVariableMap::Variables::value_type*> CHartVariableMap::InNameOrder() const {
+    std::vector<const Variables::value_type*> entries;
+    entries.reserve(m_variables.size());
     for (const auto& entry : m_variables) {
-        auto* grouped = dynamic_cast<CKvHartStructVariable*>(entry.second.get());
+        entries.push_back(&entry);
+    }
+    std::ranges::sort(entries, {},
+                      [](const auto* entry) -> const std::string& { return entry->first; });
+    return entries;
+}
+
+void CHartVariableMap::ResolveStructsHolding(const CKvHartVariable* replaced) {
+    // Collected first, then resolved in name order as they always were: only the few holders
+    // are sorted, as a definition may replace many variables.
+    std::vector<std::pair<std::string_view, CKvHartStructVariable*>> holders;
+    for (const auto& [name, variable] : m_variables) {
+        auto* grouped = dynamic_cast<CKvHartStructVariable*>(variable.get());
         if (grouped != nullptr && grouped->HasMember(replaced)) {
-            grouped->GetVariables();
+            holders.emplace_back(name, grouped);
         }
+    }
+    std::ranges::sort(holders, {}, &std::pair<std::string_view, CKvHartStructVariable*>::first);
+    for (const auto& holder : holders) {
+        holder.second->GetVariables();
     }
 }
 
 CKvHartVariable* CHartVariableMap::FindVariableByName(const char* name, bool missingIsError) {
-    const std::string key = name != nullptr ? name : "";
+    const char* const key = name != nullptr ? name : "";
     CMutexLock lock(m_Mutex, true);
-    const auto found = m_variables.find(key);
+    const auto found = m_variables.find(std::string_view(key));
     if (found != m_variables.end()) {
         return found->second.get();
     }
     kv::hartcmds::DefinitionLog().Log(
         kLogInfo,
-        "Could not find variable \"%s\".  Note, could be normal if it is actually a struct",
-        key.c_str());
+        "Could not find variable \"%s\".  Note, could be normal if it is actually a struct", key);
     if (missingIsError) {
         CKvHartException error(10003);
-        error.Format("Could not find variable \"%s\"", key.c_str());
+        error.Format("Could not find variable \"%s\"", key);
         RaiseLogged(error);
     }
     return nullptr;
@@ -88,9 +105,9 @@ CKvHartVariable* CHartVariableMap::FindVariableByName(const char* name, bool mis
 
 void CHartVariableMap::GetAllEnumVariables(std::vector<CKvHartVariable*>& variables) {
     CMutexLock lock(m_Mutex, true);
-    for (const auto& [name, variable] : m_variables) {
-        if (variable->IsEnum()) {
-            variables.push_back(variable.get());
+    for (const auto* entry : InNameOrder()) {
+        if (entry->second->IsEnum()) {
+            variables.push_back(entry->second.get());
         }
     }
 }

@@ -120,7 +120,7 @@ CKvHartVariable::CKvHartVariable(const CKvHartVariable& source)
     CreateCVarValue();
     if (m_value && source.m_value) {
         kv::hartcmds::CopyDisplayFormat(*m_value, *source.m_value);
-        kv::hartcmds::CopyDisplayFormat(*m_tempValue, *source.m_value);
+        kv::hartcmds::CopyDisplayFormat(*TempValue(), *source.m_value);
         if (source.IsInitialized()) {
             m_value->Assign(*source.m_value);
         }
@@ -238,7 +238,20 @@ void CKvHartVariable::CreateCVarValue() {
     m_value = std::move(value);
     // The storage was made with this capacity (a negative one counts as 0): asking it would
     // take the storages' lock once more for every variable a definition declares.
-    m_tempValue = CreateTempValue(created, std::max(capacity, 0));
+    m_tempValue.reset();
+    m_tempCode = created;
+    m_tempCount = std::max(capacity, 0);
+}
+
+CVarValue* CKvHartVariable::TempValue() const {
+    if (m_tempCode == 0) {
+        return nullptr;
+    }
+    CMutexLock lock(m_Mutex, true);
+    if (!m_tempValue) {
+        m_tempValue = CreateTempValue(m_tempCode, m_tempCount);
+    }
+    return m_tempValue.get();
 }
 
 std::unique_ptr<CVarValue> CKvHartVariable::CreateTempValue(std::int32_t code,
@@ -270,7 +283,8 @@ std::unique_ptr<CVarValue> CKvHartVariable::CreateTempValue(std::int32_t code,
         return std::make_unique<CUnsigned<short>>(n);
     }
     if (IsAsciiCode(code)) {
-        return std::make_unique<CAscii>(m_value ? m_value->GetCapacity() : count);
+        // count is the capacity the value storage was made with.
+        return std::make_unique<CAscii>(count);
     }
     return nullptr;
 }
@@ -545,8 +559,8 @@ void CKvHartVariable::SetAsStringFormat(const char* format) {
         kv::hartcmds::ApplyDisplayFormat(*m_value, format);
     }
     // Comparison operands are read the way the value itself reads texts.
-    if (m_tempValue) {
-        kv::hartcmds::ApplyDisplayFormat(*m_tempValue, format);
+    if (auto* operand = TempValue()) {
+        kv::hartcmds::ApplyDisplayFormat(*operand, format);
     }
     if (auto* checker = GetRangeChecker()) {
         checker->SetAsStringFormat(format);

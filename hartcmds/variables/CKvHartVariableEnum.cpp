@@ -88,13 +88,14 @@ void CKvHartVariableEnum::RecordName(const char* name, const std::string& canoni
 }
 
 std::string CKvHartVariableEnum::GetEnumForValue(std::uint32_t value) const {
-    if (!m_tempValue) {
+    CVarValue* printer = TempValue();
+    if (printer == nullptr) {
         return std::to_string(value);
     }
     // Printed the way a value text is printed, so the lookup meets the canonical texts.
     const KvVariant number(value);
-    m_tempValue->SetFromVariant(&number, 1);
-    const std::string text = m_tempValue->AsString(nullptr);
+    printer->SetFromVariant(&number, 1);
+    const std::string text = printer->AsString(nullptr);
     const auto found = m_labels.find(text);
     return found != m_labels.end() ? found->second : text;
 }

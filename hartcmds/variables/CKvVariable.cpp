@@ -613,12 +613,20 @@ void CKvVariable::SetBit(unsigned bit, unsigned char value) {
 
 // ---- comparisons
 
+CVarValue* CKvVariable::TempValue() const {
+    return m_tempValue.get();
+}
+
 bool CKvVariable::ParseOperand(const char* text) const {
-    if (!m_tempValue || !m_value) {
+    if (!m_value) {
         return false;
     }
-    m_tempValue->Update(text != nullptr ? text : "");
-    return !m_tempValue->HasRangeError() && !m_tempValue->HasBadText();
+    CVarValue* operand = TempValue();
+    if (operand == nullptr) {
+        return false;
+    }
+    operand->Update(text != nullptr ? text : "");
+    return !operand->HasRangeError() && !operand->HasBadText();
 }
 
 bool CKvVariable::operator==(const char* text) const {

@@ -14,9 +14,12 @@
 // additions they make). Loading and resolution run on one thread. Lock order: the map's lock
 // before CKvVariable::m_Mutex (struct resolution takes them in that order too).
 
-#include <map>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "kv/hartcmds/support/CKvMutex.h"
@@ -103,7 +106,20 @@ private:
                        bool delayed);
     void ResolveUpdates(UpdateDefs& definitions, bool strict, bool continueOnError);
 
-    std::map<std::string, std::unique_ptr<CKvHartVariable>> m_variables;  // guarded by m_Mutex
+    // Hashed by name and looked up by the caller's text as it is, without a copy of the name.
+    // The walks that answer in name order sort what they collect.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    using Variables = std::unordered_map<std::string, std::unique_ptr<CKvHartVariable>, NameHash,
+                                         std::equal_to<>>;
+    // The entries sorted by name; under m_Mutex.
+    std::vector<const Variables::value_type*> InNameOrder() const;
+
+    Variables m_variables;                                                // guarded by m_Mutex
     std::vector<std::unique_ptr<CKvHartVariable>> m_replaced;             // guarded by m_Mutex
     ClonedDefs m_clonedDefs;
     ClonedDefs m_clonedDefsDelayed;

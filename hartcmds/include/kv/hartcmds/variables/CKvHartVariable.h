@@ -123,9 +123,12 @@ protected:
     bool IsValueOutOfTypeAt(const char* text, std::int32_t index) const override;
     bool IsValueOutOfType(const char* text) const override;
 
-    // Value and temporary storage for the current type code and MaxCount; the "+n" codes are
-    // normalised here.
+    // Value storage for the current type code and MaxCount; the "+n" codes are normalised
+    // here. The temporary storage of the same code and count is made when first used.
     void CreateCVarValue();
+    // The temporary storage, made on the first call after CreateCVarValue (under
+    // CKvVariable::m_Mutex, as comparisons may run on several threads).
+    CVarValue* TempValue() const override;
     std::unique_ptr<CVarValue> CreateTempValue(std::int32_t code, std::int32_t count) const;
     // True for a HART date (code 100 with a date storage).
     bool IsDate() const;
@@ -153,6 +156,11 @@ private:
     std::int32_t m_minCountRsp = 1;
     std::int32_t m_minCountReqFirmware = 1;
     std::int32_t m_minCountRspFirmware = 1;
+    // The code and count the temporary storage is made with; code 0 while there is none to
+    // make. Most variables of a definition are never compared with a text, so their
+    // temporary storage is never made.
+    std::int32_t m_tempCode = 0;
+    std::int32_t m_tempCount = 0;
     // Made on the first type check; never copied (a copy looks its checkers up itself).
     mutable std::unique_ptr<kv::hartcmds::TypeCheckerCache> m_typeCheckers;
 };

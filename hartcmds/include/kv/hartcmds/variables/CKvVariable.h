@@ -7,8 +7,8 @@
 // bits, and range and type checks that throw.
 //
 // The base creates no storage: a derived kind (CKvHartVariable) creates the value storage and a
-// temporary storage for comparison operands. Until then every value operation answers as for an
-// empty value and changes nothing.
+// temporary storage for comparison operands (the HART kind when a comparison first needs it).
+// Until then every value operation answers as for an empty value and changes nothing.
 //
 // Errors: an element index at or beyond MaxCount throws CKvHartRspOvrException (code 0, no
 // message, nothing logged); a text out of range or invalid for the type throws
@@ -247,13 +247,18 @@ protected:
     void CheckIndexRange(std::int32_t index, std::int32_t n) const;
     // Parses a comparison operand into the temporary storage; false when it cannot be read.
     bool ParseOperand(const char* text) const;
+    // The temporary storage for comparison operands (null without one). The base has only
+    // what m_tempValue holds; a derived kind may make it on first use.
+    virtual CVarValue* TempValue() const;
 
     static std::atomic<bool> s_enableRangeCheck;
-    // Guards the type texts (CKvHartVariable) and the member walks of the struct kinds.
+    // Guards the type texts (CKvHartVariable), the member walks of the struct kinds and the
+    // making of a temporary storage on first use.
     static CKvMutex m_Mutex;
 
     std::unique_ptr<CVarValue> m_value;
-    std::unique_ptr<CVarValue> m_tempValue;
+    // Made on first use by the kinds that make it late (see TempValue).
+    mutable std::unique_ptr<CVarValue> m_tempValue;
     std::int32_t m_maxCount = 1;
     VARTYPE m_variantType = 0;
 
