@@ -10,6 +10,7 @@
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "server/HostOrderBytes.h"
 
 namespace kv::appkit {
 
@@ -25,34 +26,38 @@ std::string Shown(const CheckField& field, int decimals, double value) {
     return text;
 }
 
-template <class T>
-T BoundAs(const CheckDevice& device, std::string_view name) {
-    T value{};
-    std::memcpy(&value, device.BoundBytes(name), sizeof value);
-    return value;
-}
-
-template <class T>
-void StoreBound(const CheckDevice& device, std::string_view name, T value) {
-    std::memcpy(device.BoundBytes(name), &value, sizeof value);
-}
-
 }  // namespace
+
+std::vector<CheckField> StopsAndIPCheckFields(CheckValue temperature, double temperatureScale) {
+    return {
+        {1090, "Position (%)", "Pos"},
+        {1091, "Lower Stop", "LowPosStop", CheckValue::Int16},
+        {1092, "Raw Position", "RawPosition", CheckValue::Int16},
+        {1093, "Upper Stop", "HighPosStop", CheckValue::Int16},
+        {1094, "Current (mA)", "Sig"},
+        {1095, "Raw Signal", "RawSignal", CheckValue::Int16},
+        {1096, "Board Temp (C)", "Temp", temperature, temperatureScale},
+        {1097, "Min Temp (C)", "LowTemp", temperature, temperatureScale},
+        {1098, "Max Temp (C)", "HighTemp", temperature, temperatureScale},
+        {1099, "I/P", "IPOutput", CheckValue::UInt16},
+        {1018, "Pressure", "Pres", CheckValue::Real, 1.0, true},
+    };
+}
 
 double CheckDevice::Number(const CheckField& field) const {
     switch (field.value) {
         case CheckValue::Int16:
-            return BoundAs<std::int16_t>(*this, field.source);
+            return ReadHostOrder<std::int16_t>(BoundBytes(field.source));
         case CheckValue::UInt16:
-            return BoundAs<std::uint16_t>(*this, field.source);
+            return ReadHostOrder<std::uint16_t>(BoundBytes(field.source));
         case CheckValue::Real:
             break;
     }
-    return BoundAs<float>(*this, field.source);
+    return ReadHostOrder<float>(BoundBytes(field.source));
 }
 
 void CheckDevice::SetNumber(const CheckField& field, double value) {
-    StoreBound(*this, field.source, static_cast<float>(value));
+    WriteHostOrder(BoundBytes(field.source), static_cast<float>(value));
 }
 
 bool operator==(const CheckMenuItem& a, const CheckMenuItem& b) {
@@ -120,7 +125,7 @@ std::optional<CheckPageModel::Tick> CheckPageModel::OnTimer() {
 }
 
 bool CheckPageModel::WriteIP(int value) {
-    StoreBound(m_device, "IPOut", static_cast<std::uint16_t>(value));
+    WriteHostOrder(m_device.BoundBytes("IPOut"), static_cast<std::uint16_t>(value));
     // Taken only when the device answered: a refusal or a lost reply leaves the loop in control.
     CmdCtrlBlock block(1, 1);
     m_device.Send(kCheckWriteIP, block);

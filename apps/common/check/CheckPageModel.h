@@ -38,6 +38,11 @@ struct CheckField {
     int decimals = 2;       // of a real or scaled read-out (CheckDevice::Decimals may choose)
 };
 
+// The read-outs of the JVP2 and JVP II XR Check pages: position and the stops, the signal, the
+// board temperatures, the I/P and the pressure. The devices keep the temperatures differently: as
+// reals, or as 16-bit counts of hundredths of a degree (`temperature` Int16, `scale` 0.01).
+std::vector<CheckField> StopsAndIPCheckFields(CheckValue temperature, double temperatureScale);
+
 struct CheckOptions {
     std::chrono::milliseconds period{3000};
     std::chrono::milliseconds busyRetry{500};  // after a read the busy server did not take

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -12,6 +11,7 @@
 #include "hart/TableCommand.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "server/BoundParameterStore.h"
+#include "server/HostOrderBytes.h"
 
 namespace kv::appkit {
 
@@ -87,27 +87,15 @@ T Whole(double value) {
     return static_cast<T>(std::clamp(std::trunc(value), low, high));
 }
 
-template <class T>
-T Load(const std::uint8_t* bytes) {
-    T value{};
-    std::memcpy(&value, bytes, sizeof(T));
-    return value;
-}
-
-template <class T>
-void Store(std::uint8_t* bytes, T value) {
-    std::memcpy(bytes, &value, sizeof(T));
-}
-
 template <class Byte, class Word, class Long>
 double LoadInteger(const std::uint8_t* bytes, std::size_t width) {
     switch (width) {
         case 1:
-            return Load<Byte>(bytes);
+            return ReadHostOrder<Byte>(bytes);
         case 2:
-            return Load<Word>(bytes);
+            return ReadHostOrder<Word>(bytes);
         default:
-            return Load<Long>(bytes);
+            return ReadHostOrder<Long>(bytes);
     }
 }
 
@@ -115,13 +103,13 @@ template <class Byte, class Word, class Long>
 void StoreInteger(std::uint8_t* bytes, std::size_t width, double value) {
     switch (width) {
         case 1:
-            Store(bytes, Whole<Byte>(value));
+            WriteHostOrder(bytes, Whole<Byte>(value));
             return;
         case 2:
-            Store(bytes, Whole<Word>(value));
+            WriteHostOrder(bytes, Whole<Word>(value));
             return;
         default:
-            Store(bytes, Whole<Long>(value));
+            WriteHostOrder(bytes, Whole<Long>(value));
             return;
     }
 }
@@ -167,7 +155,7 @@ double BoundDiagDevice::Number(const char* name) {
     }
     switch (KindOf(own)) {
         case Kind::Real:
-            return Load<float>(variable.bytes);
+            return ReadHostOrder<float>(variable.bytes);
         case Kind::Signed:
             return LoadInteger<std::int8_t, std::int16_t, std::int32_t>(variable.bytes,
                                                                         variable.width);
@@ -189,7 +177,7 @@ void BoundDiagDevice::SetNumber(const char* name, double value) {
     }
     switch (KindOf(own)) {
         case Kind::Real:
-            Store(variable.bytes, static_cast<float>(value));
+            WriteHostOrder(variable.bytes, static_cast<float>(value));
             return;
         case Kind::Signed:
             StoreInteger<std::int8_t, std::int16_t, std::int32_t>(variable.bytes, variable.width,

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <utility>
 
 #include "diagnostics/CSignatureAnalysis.h"
 #include "diagnostics/CurveHysteresis.h"
@@ -121,6 +122,15 @@ std::optional<DgnRecord> DiagnosticsPageDialogs::PickRecord(const char* kind) {
     DgnRecord record;
     record.curves = std::move(*curves);
     return record;
+}
+
+DiagnosticsPageOptions ModeDrivenPageOptions(std::function<void()> refreshContext) {
+    DiagnosticsPageOptions options;
+    options.refreshContext = std::move(refreshContext);
+    options.testsByMode = true;
+    options.extendedSignature = true;
+    options.countersOnActivation = true;
+    return options;
 }
 
 DiagnosticsPageModel::DiagnosticsPageModel(DiagDevice& device, DiagnosticsHost& host,

@@ -276,6 +276,11 @@ struct DiagnosticsPageOptions {
     std::function<std::vector<DiagMenuItem>(DiagnosticsPageModel& model, bool tools)> menu;
 };
 
+// The options the JVP, JVP2 and JVP II XR pages start from: the tests follow the device's mode,
+// the extended signature runs and the travel counters are read at each activation; the context
+// comes up to date through `refreshContext` before the page decides.
+DiagnosticsPageOptions ModeDrivenPageOptions(std::function<void()> refreshContext);
+
 class DiagnosticsPageModel {
 public:
     // Command ids of the page's menu and handlers.

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "connections/ParameterBinding.h"
+#include "server/HostOrderBytes.h"
 
 namespace kv::appkit {
 
@@ -41,7 +41,7 @@ public:
         T value{};
         const void* address = Address(name);
         if (address != nullptr && Width(name) >= sizeof(T)) {
-            std::memcpy(&value, address, sizeof(T));
+            value = ReadHostOrder<T>(address);
         }
         return value;
     }
@@ -52,13 +52,11 @@ public:
     // does).
     template <class T>
     T Get(std::string_view name) {
-        T value{};
-        std::memcpy(&value, Bytes(name), sizeof(T));
-        return value;
+        return ReadHostOrder<T>(Bytes(name));
     }
     template <class T>
     void Set(std::string_view name, T value) {
-        std::memcpy(Bytes(name), &value, sizeof(T));
+        WriteHostOrder(Bytes(name), value);
     }
     // A text variable up to its terminator; empty for an unknown name.
     std::string Text(std::string_view name);

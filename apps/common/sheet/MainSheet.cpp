@@ -48,6 +48,13 @@ QString SheetText(const char* symbol) {
 
 }  // namespace
 
+std::string AbortToOfflineQuestion(std::string_view program) {
+    const std::string name(program);
+    return "ABORT HART command will make " + name + " running in offline mode.\r\n" +
+           "To communicate the device online again, you have to exit " + name + "\r\n" +
+           "and relaunch it.\r\n\r\n" + "Do you want to put " + name + " in offline mode?";
+}
+
 MainSheet::MainSheet(const QString& title, SheetPages& pages, SheetOptions options, QWidget* parent)
     : PropertySheet(title, parent),
       m_pages(pages),

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "sheet/SheetHost.h"
 #include "trend/TrendHost.h"
@@ -30,6 +31,9 @@ class IndicatorLamp;
 namespace kv::appkit {
 
 class SheetPages;
+
+// The question of close request 100 online, naming `program` ("Orlent JVP2"): Yes goes offline.
+std::string AbortToOfflineQuestion(std::string_view program);
 
 struct SheetOptions {
     std::string productTitle;        // caption of the sheet's message boxes

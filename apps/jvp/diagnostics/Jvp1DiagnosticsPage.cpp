@@ -211,11 +211,7 @@ std::vector<ak::DiagMenuItem> Jvp1DiagnosticsMenu(const ak::DiagnosticsPageModel
 ak::DiagnosticsPageOptions Jvp1DiagnosticsOptions(ak::DiagDevice& device,
                                                   std::function<int()> displayState,
                                                   std::function<bool()> trendDetached) {
-    ak::DiagnosticsPageOptions options;
-    options.refreshContext = SyncDiagnosticsContext;
-    options.testsByMode = true;
-    options.extendedSignature = true;
-    options.countersOnActivation = true;
+    ak::DiagnosticsPageOptions options = ak::ModeDrivenPageOptions(SyncDiagnosticsContext);
     options.rawCounters = true;
     options.redrawOnUnitChange = false;
     options.askOnceBeforeTest = true;

@@ -49,19 +49,8 @@ kv::appkit::CheckDeviceLinks Jvp2CheckDevice(Jvp2CheckLinks links) {
 using namespace jvp2_check;
 
 const std::vector<CheckField>& Jvp2CheckFields() {
-    static const std::vector<CheckField> fields = {
-        {1090, "Position (%)", "Pos"},
-        {1091, "Lower Stop", "LowPosStop", CheckValue::Int16},
-        {1092, "Raw Position", "RawPosition", CheckValue::Int16},
-        {1093, "Upper Stop", "HighPosStop", CheckValue::Int16},
-        {1094, "Current (mA)", "Sig"},
-        {1095, "Raw Signal", "RawSignal", CheckValue::Int16},
-        {1096, "Board Temp (C)", "Temp"},
-        {1097, "Min Temp (C)", "LowTemp"},
-        {1098, "Max Temp (C)", "HighTemp"},
-        {1099, "I/P", "IPOutput", CheckValue::UInt16},
-        {1018, "Pressure", "Pres", CheckValue::Real, 1.0, true},
-    };
+    static const std::vector<CheckField> fields =
+        kv::appkit::StopsAndIPCheckFields(CheckValue::Real, 1.0);
     return fields;
 }
 

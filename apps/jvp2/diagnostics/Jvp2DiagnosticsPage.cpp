@@ -91,11 +91,7 @@ std::string Jvp2SignatureLines(float k) {
 }
 
 ak::DiagnosticsPageOptions Jvp2DiagnosticsOptions(std::function<int()> displayState) {
-    ak::DiagnosticsPageOptions options;
-    options.refreshContext = SyncDiagnosticsContext;
-    options.testsByMode = true;
-    options.extendedSignature = true;
-    options.countersOnActivation = true;
+    ak::DiagnosticsPageOptions options = ak::ModeDrivenPageOptions(SyncDiagnosticsContext);
     options.rawCounters = true;
     options.signatureResults = true;
     options.redrawOnUnitChange = false;

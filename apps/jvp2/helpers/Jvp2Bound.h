@@ -3,10 +3,9 @@
 // server's command tables fill and send), in host order as the server stores them. UI thread
 // only, like every table-driven exchange of the program.
 
-#include <cstdint>
-#include <cstring>
 #include <string_view>
 
+#include "server/HostOrderBytes.h"
 #include "startup/Jvp2Globals.h"
 
 namespace kv::jvp2 {
@@ -14,14 +13,12 @@ namespace kv::jvp2 {
 // Throws std::logic_error for a name the program does not bind (a programming error).
 template <class T>
 T Bound(std::string_view name) {
-    T value{};
-    std::memcpy(&value, BoundBytes(name), sizeof(T));
-    return value;
+    return kv::appkit::ReadHostOrder<T>(BoundBytes(name));
 }
 
 template <class T>
 void SetBound(std::string_view name, T value) {
-    std::memcpy(BoundBytes(name), &value, sizeof(T));
+    kv::appkit::WriteHostOrder(BoundBytes(name), value);
 }
 
 }  // namespace kv::jvp2

@@ -158,7 +158,7 @@ std::unique_ptr<kv::appkit::MainSheet> CreateJvp2Sheet(Jvp2Pages& pages, Jvp2She
     }
     options.trendHelpTopic = kTrendHelp;
     options.otherHelpTopic = kOtherPageHelp;
-    options.abortQuestion = kAbortQuestion;
+    options.abortQuestion = kv::appkit::AbortToOfflineQuestion(kProgramTitle);
     options.closeOnAbortDeclined = false;
     options.lampAfterStatusText = true;
     options.isOffline = context.isOffline;

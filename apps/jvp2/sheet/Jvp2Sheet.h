@@ -32,11 +32,6 @@ class Jvp2Pages;
 
 using kv::appkit::kNotAvailableYet;
 inline constexpr std::uint8_t kNoDiagnosticsBit = 0x80;  // "OptionConfig" byte 0
-inline constexpr char kAbortQuestion[] =
-    "ABORT HART command will make Orlent JVP2 running in offline mode.\r\n"
-    "To communicate the device online again, you have to exit Orlent JVP2\r\n"
-    "and relaunch it.\r\n\r\n"
-    "Do you want to put Orlent JVP2 in offline mode?";
 
 // What the sheet reads and changes of the program: its title, the bound values it looks at, the
 // offline switch, help and About. The program fills it from its globals (Jvp2SheetContextOf);

@@ -52,19 +52,8 @@ kv::appkit::CheckDeviceLinks Jvp2xrCheckDevice(CheckLinks links) {
 }  // namespace
 
 const std::vector<CheckField>& Jvp2xrCheckFields() {
-    static const std::vector<CheckField> fields = {
-        {1090, "Position (%)", "Pos"},
-        {1091, "Lower Stop", "LowPosStop", CheckValue::Int16},
-        {1092, "Raw Position", "RawPosition", CheckValue::Int16},
-        {1093, "Upper Stop", "HighPosStop", CheckValue::Int16},
-        {1094, "Current (mA)", "Sig"},
-        {1095, "Raw Signal", "RawSignal", CheckValue::Int16},
-        {1096, "Board Temp (C)", "Temp", CheckValue::Int16, kHundredth},
-        {1097, "Min Temp (C)", "LowTemp", CheckValue::Int16, kHundredth},
-        {1098, "Max Temp (C)", "HighTemp", CheckValue::Int16, kHundredth},
-        {1099, "I/P", "IPOutput", CheckValue::UInt16},
-        {1018, "Pressure", "Pres", CheckValue::Real, 1.0, true},
-    };
+    static const std::vector<CheckField> fields =
+        kv::appkit::StopsAndIPCheckFields(CheckValue::Int16, kHundredth);
     return fields;
 }
 

@@ -108,18 +108,14 @@ int BoundStrokeTime() {
 }
 
 ak::DiagnosticsPageOptions Jvp2xrDiagnosticsOptions(std::function<int()> monitorDisplay) {
-    ak::DiagnosticsPageOptions options;
-    options.refreshContext = SyncDiagnosticsContext;
+    ak::DiagnosticsPageOptions options = ak::ModeDrivenPageOptions(SyncDiagnosticsContext);
     options.strokeTime = BoundStrokeTime;
     options.positionLimits = [] { return PositionLimitsFor(Bound<float>("OpenStopPercentage")); };
-    options.testsByMode = true;
-    options.extendedSignature = true;
     options.extendedAllowed = [] {
         return (BoundByte("OptionConfig", 1) & kExtendedOptionBit) != 0 ||
                Jvp2xr().firmwareNumber >= kFirstFineFirmware;
     };
     options.fineSpeedScale = FineSpeedScale;
-    options.countersOnActivation = true;
     options.signatureResults = true;
     options.signatureRead = [] {
         ak::TakeBoundSignature(ReportSignatureRecords().current, BoundSlot);

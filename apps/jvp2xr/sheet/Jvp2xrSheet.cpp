@@ -18,6 +18,7 @@
 #include "settings/AboutBox.h"
 #include "settings/CKvHelp.h"
 #include "sheet/MainSheet.h"
+#include "sheet/SetupExitQuestion.h"
 #include "startup/Jvp2xrGlobals.h"
 #include "status/Jvp2xrFirmwareInfo.h"
 #include "trend/CTrendPage.h"
@@ -28,11 +29,6 @@ namespace kv::jvp2xr {
 
 namespace {
 
-constexpr char kAbortQuestion[] =
-    "ABORT HART command will make Orlent JVP2XR running in offline mode.\r\n"
-    "To communicate the device online again, you have to exit Orlent JVP2XR\r\n"
-    "and relaunch it.\r\n\r\n"
-    "Do you want to put Orlent JVP2XR in offline mode?";
 constexpr std::uint8_t kDiagLevelWithoutDiagnostics = 1;
 
 kv::ui::PropertyPage* Jvp2xrPage(const char* title) {
@@ -58,21 +54,22 @@ void ReplacePage(QPointer<kv::ui::PropertyPage>& slot, kv::ui::PropertyPage* pag
 }  // namespace
 
 bool ConfirmJvp2xrExit() {
-    const std::string question = ExitQuestion(*BoundBytes("Mode"), *BoundBytes("SubMode"));
+    const std::string question =
+        kv::appkit::SetupExitQuestion(*BoundBytes("Mode"), *BoundBytes("SubMode"));
     return question.empty() ||
            kv::platform::GetNotifier().MessageBox(question, kProgramTitle, MB_OKCANCEL) == IDOK;
 }
 
-Jvp2xrPages::Jvp2xrPages()
-    : m_monitor(Jvp2xrPage("Monitor")),
-      m_configure(Jvp2xrPage("Configure")),
-      m_calibrate(Jvp2xrPage("Calibrate")),
-      m_diagnostics(PlaceholderPage("Diagnostics")),
-      m_status(Jvp2xrPage("Status")),
-      m_check(Jvp2xrPage("Check")) {}
+Jvp2xrPages::Jvp2xrPages() : m_diagnostics(PlaceholderPage("Diagnostics")) {
+    m_monitor = Jvp2xrPage("Monitor");
+    m_configure = Jvp2xrPage("Configure");
+    m_calibrate = Jvp2xrPage("Calibrate");
+    m_status = Jvp2xrPage("Status");
+    m_check = Jvp2xrPage("Check");
+}
 
 void Jvp2xrPages::AttachSheet(kv::appkit::SheetHost& sheet) {
-    m_sheet = &sheet;
+    PollingMonitorPages::AttachSheet(sheet);
     m_mainSheet = dynamic_cast<kv::appkit::MainSheet*>(&sheet);
     m_trendLink.SetSheet(m_mainSheet);
 }
@@ -82,12 +79,7 @@ kv::ui::PropertyPage* Jvp2xrPages::TrendTab() const {
 }
 
 Jvp2xrPages::~Jvp2xrPages() {
-    for (const QPointer<kv::ui::PropertyPage>& page :
-         {m_monitor, m_configure, m_calibrate, m_diagnostics, m_status, m_check}) {
-        if (page != nullptr && page->parent() == nullptr) {
-            delete page.data();
-        }
-    }
+    FreeUnheld(m_diagnostics);
 }
 
 void Jvp2xrPages::UseMonitorPage(kv::ui::PropertyPage* monitor, MonitorHooks* hooks,
@@ -132,11 +124,11 @@ void Jvp2xrPages::UseStatusPage(kv::ui::PropertyPage* status,
     m_statusMenu = std::move(statusMenu);
 }
 
-std::vector<kv::ui::PropertyPage*> Jvp2xrPages::RemainingPages() {
+std::vector<kv::ui::PropertyPage*> Jvp2xrPages::MiddleTabs() {
     if (Jvp2xr().diagOptionLevel == kDiagLevelWithoutDiagnostics) {
-        return {m_configure, m_calibrate, m_status, m_check};
+        return {};
     }
-    return {m_configure, m_calibrate, m_diagnostics, m_status, m_check};
+    return {m_diagnostics};
 }
 
 void Jvp2xrPages::BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) {
@@ -165,12 +157,7 @@ void Jvp2xrPages::BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) {
         return;
     }
     // Each page's own Tools entries come with the page; these two every page offers.
-    tools.addAction(QStringLiteral("Update Configured Data"), &tools,
-                    kv::ui::Guarded("Update Configured Data", [this] {
-                        if (m_sheet != nullptr) {
-                            m_sheet->UpdateConfiguredData();
-                        }
-                    }));
+    AddUpdateConfiguredData(tools);
     QAction* detach = tools.addAction(QStringLiteral("Detach Trend"), &tools,
                                       kv::ui::Guarded("Detach Trend", [this] {
                                           if (m_mainSheet != nullptr) {
@@ -254,7 +241,7 @@ std::unique_ptr<kv::appkit::MainSheet> CreateJvp2xrSheet(Jvp2xrPages& pages,
     });
     options.trendHelpTopic = kTrendHelp;
     options.otherHelpTopic = kOtherPageHelp;
-    options.abortQuestion = kAbortQuestion;
+    options.abortQuestion = kv::appkit::AbortToOfflineQuestion(kProgramTitle);
     options.isOffline = [] { return IsOffline(); };
     options.goOffline = [] {
         const KvComPtr<IKVHartIO> server = kv::devframework::ProcessHartIO();

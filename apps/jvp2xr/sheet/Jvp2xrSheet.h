@@ -17,7 +17,7 @@
 #include "sheet/Jvp2xrPageHooks.h"
 #include "sheet/Jvp2xrSheetRoutines.h"
 #include "sheet/PlaceholderPage.h"
-#include "sheet/SheetPages.h"
+#include "sheet/PollingMonitorPages.h"
 #include "trend/Jvp2xrTrend.h"
 #include "ui/PropertyPage.h"
 
@@ -42,7 +42,7 @@ inline constexpr int kOtherPageHelp = 149;
 
 using kv::appkit::kNotAvailableYet;
 
-class Jvp2xrPages : public kv::appkit::SheetPages {
+class Jvp2xrPages : public kv::appkit::PollingMonitorPages {
 public:
     Jvp2xrPages();
     ~Jvp2xrPages() override;
@@ -50,16 +50,10 @@ public:
     Jvp2xrPages& operator=(const Jvp2xrPages&) = delete;
 
     void AttachSheet(kv::appkit::SheetHost& sheet) override;
-    kv::ui::PropertyPage* OverviewPage() override { return m_monitor; }
-    // Trend, Configure, Calibrate, Diagnostics (not for option level 1), Status, Check.
-    std::vector<kv::ui::PropertyPage*> RemainingPages() override;
     void BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) override;
     int HelpTopic(kv::ui::PropertyPage* active) override;
-    // The Monitor polls on: Update Configured Data does not stop it.
-    void StopRefresh() override {}
     void ReadConfiguredData() override;
     void AfterConfiguredData() override;
-    void StartRefresh() override {}
     void RefreshPages() override;
 
     // The hooks of the pages built so far; a page not built yet is null.
@@ -80,7 +74,6 @@ public:
     // The Change Mode dialog preset with `mode`; the chosen mode or kNoModeChosen.
     virtual int ChooseMode(int mode);
 
-    kv::appkit::SheetHost* Sheet() const { return m_sheet; }
     Jvp2xrSheetRoutines* Routines() const { return m_routines.get(); }
     void SetRoutines(std::unique_ptr<Jvp2xrSheetRoutines> routines) {
         m_routines = std::move(routines);
@@ -120,18 +113,15 @@ public:
                             std::function<void(QMenu&)> diagnosticsMenu);
 
 private:
-    kv::appkit::SheetHost* m_sheet = nullptr;
+    // Diagnostics sits between Calibrate and Status, unless the diagnostics option level is 1.
+    std::vector<kv::ui::PropertyPage*> MiddleTabs() override;
+
     QPointer<kv::appkit::MainSheet> m_mainSheet;
     Jvp2xrTrendLink m_trendLink;
     std::unique_ptr<Jvp2xrSheetRoutines> m_routines;
     std::function<bool()> m_startDataLoader;
-    // The sheet owns the pages it holds; these free those it never took.
-    QPointer<kv::ui::PropertyPage> m_monitor;
-    QPointer<kv::ui::PropertyPage> m_configure;
-    QPointer<kv::ui::PropertyPage> m_calibrate;
+    // Freed, as the other tabs, unless the sheet holds it.
     QPointer<kv::ui::PropertyPage> m_diagnostics;
-    QPointer<kv::ui::PropertyPage> m_status;
-    QPointer<kv::ui::PropertyPage> m_check;
     bool m_ownMonitor = false;
     MonitorHooks* m_monitorHooks = nullptr;
     std::function<void(QMenu&)> m_monitorMenu;

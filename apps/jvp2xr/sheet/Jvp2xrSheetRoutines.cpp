@@ -16,18 +16,8 @@ namespace kv::jvp2xr {
 
 namespace {
 
-constexpr std::uint8_t kSetupStateBits = 0x0F;
-constexpr std::uint8_t kFailsafeBit = 0x02;
-constexpr std::uint8_t kLowPowerBit = 0x01;
 constexpr int kCmdReadWriteProtect = 15;
 constexpr int kCmdReadLockState = 207;
-
-constexpr char kFailsafeQuestion[] =
-    "The JVP is in FAILSAFE mode. The JVPA will not respond\r\nto the input signal.  Do you "
-    "still want to exit?";
-constexpr char kLowPowerQuestion[] =
-    "The JVP is in Low Power mode. The JVPA will not respond\r\nto the input signal.  Do you "
-    "still want to exit?";
 
 int BoundMode() {
     return *BoundBytes("Mode");
@@ -38,24 +28,6 @@ int Ask(const std::string& text, unsigned type) {
 }
 
 }  // namespace
-
-std::string ExitQuestion(int mode, int subMode) {
-    if (mode == kManualMode) {
-        return std::string(kv::rc::ProgramText("sCMON1"));
-    }
-    if (mode != kSetupMode) {
-        return {};
-    }
-    // Setup with other state bits than failsafe and low power asks the plain setup question.
-    const auto bits = static_cast<std::uint8_t>(subMode) & kSetupStateBits;
-    if ((bits & kFailsafeBit) != 0) {
-        return kFailsafeQuestion;
-    }
-    if ((bits & kLowPowerBit) != 0) {
-        return kLowPowerQuestion;
-    }
-    return std::string(kv::rc::ProgramText("sCMON1a"));
-}
 
 Jvp2xrSheetRoutines::Jvp2xrSheetRoutines(Jvp2xrPageSet pages,
                                          std::function<int(int mode)> chooseMode)

@@ -1,10 +1,9 @@
 #pragma once
-// The main sheet's device routines of Orlent JVP II XR, apart from its widgets: the exit question
-// by the bound "Mode" and "SubMode", the mode button's mode change, the save question before
-// the device leaves setup mode (SaveChanges) and before a device data file is saved
-// (SaveChangesForDataFile), the pages' editing by the device's write protection
-// (UpdatePagesForMode), and the refresh steps of Update Configured Data. The pages are reached
-// through Jvp2xrPageSet. UI thread only.
+// The main sheet's device routines of Orlent JVP II XR, apart from its widgets: the mode button's
+// mode change, the save question before the device leaves setup mode (SaveChanges) and before a
+// device data file is saved (SaveChangesForDataFile), the pages' editing by the device's write
+// protection (UpdatePagesForMode), and the refresh steps of Update Configured Data. The pages
+// are reached through Jvp2xrPageSet. UI thread only.
 
 #include <functional>
 #include <string>
@@ -27,9 +26,6 @@ inline constexpr char kBumplessTransferText[] =
     "To cancel Transfer mode, please use [Cancel Transfer] in popup menu.";
 inline constexpr char kDataFileSaveQuestion[] =
     "The configuration data has been changed.\r\nDo you want to save your changes?";
-
-// The question before the program closes; empty: none (normal mode and any other).
-std::string ExitQuestion(int mode, int subMode);
 
 class Jvp2xrSheetRoutines {
 public:

@@ -15,33 +15,24 @@
 #include "dialogs/CJvpFirmwareInfoDlg.h"
 #include "dialogs/JvpDialogHelp.h"
 #include "faults/CQ2Faults.h"
-#include "helpers/JvpCodes.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/platform/Notifier.h"
-#include "kv/rc/ProgramTexts.h"
 #include "mode/WriteProtect.h"
 #include "monitor/JvpTrend.h"
 #include "monitor/MonitorPage.h"
 #include "setup/JvpSetupRun.h"
 #include "sheet/MainSheet.h"
 #include "sheet/PallasSheet.h"
+#include "sheet/SetupExitQuestion.h"
 #include "sheet/ShellState.h"
 #include "startup/JvpStartup.h"
-#include "ui/ExceptionBoundary.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::jvp4000 {
 
 namespace {
 
-constexpr std::uint8_t kOtherSetupBits = 0x0C;
-
-constexpr char kFailsafeQuestion[] =
-    "The JVP is in FAILSAFE mode. The JVPA will not respond\r\nto the input signal.  Do you "
-    "still want to exit?";
-constexpr char kLowPowerQuestion[] =
-    "The JVP is in Low Power mode. The JVPA will not respond\r\nto the input signal.  Do you "
-    "still want to exit?";
+// A set-up with only other state bits than failsafe and low power.
 constexpr char kFailureQuestion[] =
     "The JVP is in Failure mode. The JVPA will not respond\r\nto the input signal.  Do you "
     "still want to exit?";
@@ -57,40 +48,21 @@ kv::ui::PropertyPage* JvpPage(const char* title) {
 // Asks the exit question of the device's mode; true when the sheet may close.
 bool ConfirmJvpExit() {
     const CKvHartVariable* submode = FindDeviceVariable("Device Submode", false);
-    const std::string question = ExitQuestion(
-        kv::pallas::DeviceModeVariable(), submode != nullptr ? submode->Value(std::uint8_t{}) : -1);
+    const std::string question = kv::appkit::SetupExitQuestion(
+        kv::pallas::DeviceModeVariable(), submode != nullptr ? submode->Value(std::uint8_t{}) : -1,
+        kFailureQuestion);
     return question.empty() ||
            kv::platform::GetNotifier().MessageBox(question, kJvpTitle, MB_OKCANCEL) == IDOK;
 }
 
 }  // namespace
 
-std::string ExitQuestion(int deviceMode, int deviceSubmode) {
-    if (deviceMode == kManualMode) {
-        return std::string(kv::rc::ProgramText("sCMON1"));
-    }
-    if (deviceMode != kSetupMode) {
-        return {};
-    }
-    const int submode = deviceSubmode < 0 ? 0 : deviceSubmode;
-    if ((submode & kSubmodeFailSafe) != 0) {
-        return kFailsafeQuestion;
-    }
-    if ((submode & kSubmodeLowPower) != 0) {
-        return kLowPowerQuestion;
-    }
-    if ((submode & kOtherSetupBits) != 0) {
-        return kFailureQuestion;
-    }
-    return std::string(kv::rc::ProgramText("sCMON1a"));
-}
-
-JvpPages::JvpPages(const std::function<kv::ui::PropertyPage*(JvpPages&)>& makeMonitor)
-    : m_monitor(makeMonitor ? makeMonitor(*this) : JvpPage("Monitor")),
-      m_configure(new CQ2Config),
-      m_calibrate(new CQ2Cal),
-      m_status(new CQ2Faults),
-      m_check(new CQ2Check) {
+JvpPages::JvpPages(const std::function<kv::ui::PropertyPage*(JvpPages&)>& makeMonitor) {
+    m_monitor = makeMonitor ? makeMonitor(*this) : JvpPage("Monitor");
+    m_configure = new CQ2Config;
+    m_calibrate = new CQ2Cal;
+    m_status = new CQ2Faults;
+    m_check = new CQ2Check;
     ConnectModePages();
     m_taskRunner = std::make_unique<JvpSetupTaskRunner>(m_calibrate.data(), *this);
     static_cast<CQ2Cal*>(m_calibrate.data())->SetRunner(m_taskRunner.get());
@@ -142,16 +114,6 @@ JvpPages::~JvpPages() {
     if (auto* calibrate = static_cast<CQ2Cal*>(m_calibrate.data())) {
         calibrate->SetRunner(nullptr);
     }
-    for (const QPointer<kv::ui::PropertyPage>& page :
-         {m_monitor, m_configure, m_calibrate, m_status, m_check}) {
-        if (page != nullptr && page->parent() == nullptr) {
-            delete page.data();
-        }
-    }
-}
-
-std::vector<kv::ui::PropertyPage*> JvpPages::RemainingPages() {
-    return {m_configure, m_calibrate, m_status, m_check};
 }
 
 void JvpPages::BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) {
@@ -173,12 +135,7 @@ void JvpPages::BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) {
         tools.addSeparator();
     }
     // Each page's own Tools entries come with the page; Update Configured Data is always there.
-    tools.addAction(QStringLiteral("Update Configured Data"), &tools,
-                    kv::ui::Guarded("Update Configured Data", [this] {
-                        if (m_sheet != nullptr) {
-                            m_sheet->UpdateConfiguredData();
-                        }
-                    }));
+    AddUpdateConfiguredData(tools);
 }
 
 std::optional<bool> JvpPages::LoadStartDataFile() {

@@ -16,7 +16,7 @@
 #include "mode/ModeChange.h"
 #include "sheet/JvpModePages.h"
 #include "sheet/JvpSheetRoutines.h"
-#include "sheet/SheetPages.h"
+#include "sheet/PollingMonitorPages.h"
 #include "ui/PropertyPage.h"
 
 namespace kv::appkit {
@@ -40,15 +40,7 @@ inline constexpr int kCheckHelp = 38;
 inline constexpr int kStatusHelp = 41;
 inline constexpr int kOtherPageHelp = 31;
 
-// "Device Mode" values.
-inline constexpr int kSetupMode = 0;
-inline constexpr int kManualMode = 1;
-
-// The question asked before the sheet closes, by "Device Mode" and "Device Submode" (-1: the
-// variable is missing); empty: none.
-std::string ExitQuestion(int deviceMode, int deviceSubmode);
-
-class JvpPages : public kv::appkit::SheetPages {
+class JvpPages : public kv::appkit::PollingMonitorPages {
 public:
     // The Monitor tab is the page `makeMonitor` builds (the program's Monitor), else a plain
     // page.
@@ -57,16 +49,10 @@ public:
     JvpPages(const JvpPages&) = delete;
     JvpPages& operator=(const JvpPages&) = delete;
 
-    void AttachSheet(kv::appkit::SheetHost& sheet) override { m_sheet = &sheet; }
-    kv::ui::PropertyPage* OverviewPage() override { return m_monitor; }
-    std::vector<kv::ui::PropertyPage*> RemainingPages() override;
     void BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) override;
     int HelpTopic(kv::ui::PropertyPage* active) override;
-    // The Monitor polls on: Update Configured Data does not stop it.
-    void StopRefresh() override {}
     void ReadConfiguredData() override;
     void AfterConfiguredData() override;
-    void StartRefresh() override {}
     // The Configure page's information fields read again.
     void RefreshPages() override;
 
@@ -87,7 +73,6 @@ public:
     // The Monitor page's Tools menu (the page's builder sets it).
     void SetMonitorMenu(std::function<void(QMenu&)> build) { m_monitorMenu = std::move(build); }
 
-    kv::appkit::SheetHost* Sheet() const { return m_sheet; }
     CQ2Config* ConfigurePage() const;
     JvpModePages& EditPageHooks() { return m_modePages; }
     // The Monitor's configuration read: the Configure page reads its values from the device.
@@ -103,18 +88,11 @@ private:
     // The Calibrate and Check pages' part of the mode pages.
     void ConnectModePages();
 
-    kv::appkit::SheetHost* m_sheet = nullptr;
     std::unique_ptr<JvpSheetRoutines> m_routines;
     // The Calibrate page's Find Stops and Auto Tune run in the set-up runner over these pages.
     std::unique_ptr<JvpSetupTaskRunner> m_taskRunner;
     kv::pallas::ModeRoutines* m_monitorModes = nullptr;
     std::function<void(QMenu&)> m_monitorMenu;
-    // The sheet owns the pages it holds; these free those it never took.
-    QPointer<kv::ui::PropertyPage> m_monitor;
-    QPointer<kv::ui::PropertyPage> m_configure;
-    QPointer<kv::ui::PropertyPage> m_calibrate;
-    QPointer<kv::ui::PropertyPage> m_status;
-    QPointer<kv::ui::PropertyPage> m_check;
     JvpModePages m_modePages{[this] { return ConfigurePage(); }};
 };
 

@@ -41,12 +41,6 @@ namespace kv::pallas {
 
 namespace {
 
-constexpr char kAbortQuestion[] =
-    "ABORT HART command will make Orlent JVP2XR running in offline mode.\r\n"
-    "To communicate the device online again, you have to exit Orlent JVP2XR\r\n"
-    "and relaunch it.\r\n\r\n"
-    "Do you want to put Orlent JVP2XR in offline mode?";
-
 // The Configure page's long-operation frame: the Overview's refresh, the sheet's status row and
 // its lamp (yellow while the page talks to the device).
 ConfigureFrame ConfigureFrameOf(PallasPages& pages) {
@@ -300,7 +294,8 @@ int PallasPages::HelpTopic(kv::ui::PropertyPage* active) {
 
 kv::appkit::SheetOptions CommonSheetOptions() {
     kv::appkit::SheetOptions options;
-    options.abortQuestion = kAbortQuestion;
+    // The question names Orlent JVP2XR whichever maker's device the sheet serves.
+    options.abortQuestion = kv::appkit::AbortToOfflineQuestion("Orlent JVP2XR");
     options.isOffline = [] { return Shell().offlineMode != 0; };
     options.goOffline = [] {
         KvThrowIfFailed(kv::devframework::ProcessHartIO()->SetOfflineMode(1), "SetOfflineMode");

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -386,6 +389,64 @@ TEST_F(CheckOptionsTest, ReadoutsShowTheDevicesDecimalsAndMenusTheReportItems) {
         {kCheckHelp, "sCL5_23"},
     };
     EXPECT_EQ(m_jvp.MenuItems(false), expected);
+}
+
+// A device whose read-outs are its bound bytes, read as the fields say.
+class BoundBytesDevice final : public CheckDevice {
+public:
+    template <class T>
+    void Store(const std::string& name, T value) {
+        std::memcpy(m_bytes[name].data(), &value, sizeof(T));
+    }
+    std::uint8_t* BoundBytes(std::string_view name) const override {
+        return m_bytes[std::string(name)].data();
+    }
+    bool PressureSensorsFitted() const override { return true; }
+    int DisplayCode() const override { return 3; }
+    int UserLevel() const override { return 4; }
+    void Send(int /*command*/, CmdCtrlBlock& block) override { block.m_Status = kBlockAnswered; }
+    void FullStroke(bool /*open*/) override {}
+
+private:
+    mutable std::map<std::string, std::array<std::uint8_t, 4>> m_bytes;
+};
+
+// The JVP2 generation's read-outs: the temperatures, kept as reals or as counts of hundredths,
+// show the same degrees; every other read-out is read alike.
+TEST_F(CheckPageModelTest, TheStopsAndIPReadoutsShowDegreesInEitherTemperatureForm) {
+    struct Case {
+        const char* name;
+        CheckValue temperature;
+        double scale;
+    };
+    const Case cases[] = {{"reals", CheckValue::Real, 1.0},
+                          {"hundredths", CheckValue::Int16, 0.01}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoundBytesDevice device;
+        device.Store("Pos", 42.5F);
+        device.Store<std::int16_t>("LowPosStop", 812);
+        device.Store<std::int16_t>("RawPosition", -40);
+        device.Store<std::int16_t>("HighPosStop", 3300);
+        device.Store("Sig", 12.25F);
+        device.Store<std::int16_t>("RawSignal", 1999);
+        device.Store<std::uint16_t>("IPOutput", 41000);
+        device.Store("Pres", 35.25F);
+        const std::vector<std::pair<const char*, double>> degrees = {
+            {"Temp", 23.45}, {"LowTemp", -5.5}, {"HighTemp", 61.0}};
+        for (const auto& [name, value] : degrees) {
+            if (c.temperature == CheckValue::Real) {
+                device.Store(name, static_cast<float>(value));
+            } else {
+                device.Store(name, static_cast<std::int16_t>(std::lround(value / c.scale)));
+            }
+        }
+        const std::vector<CheckField> fields = StopsAndIPCheckFields(c.temperature, c.scale);
+        CheckPageModel model(fields, device);
+        EXPECT_EQ(model.Readings(),
+                  (std::vector<std::string>{"42.50", "812", "-40", "3300", "12.25", "1999", "23.45",
+                                            "-5.50", "61.00", "41000", "35.25"}));
+    }
 }
 
 }  // namespace

@@ -205,7 +205,11 @@ TEST_F(Jvp2SheetTest, TheServersAbortOffersOfflineWorkOnceAndNoChangesNothing) {
     m_notifier.QueueAnswer(IDYES);
     sheet->HandleCloseRequest(kv::appkit::MainSheet::kAbortRequest);
     ASSERT_EQ(m_notifier.Boxes().size(), 1U);
-    EXPECT_EQ(m_notifier.Boxes()[0].text, kAbortQuestion);
+    EXPECT_EQ(m_notifier.Boxes()[0].text,
+              "ABORT HART command will make Orlent JVP2 running in offline mode.\r\n"
+              "To communicate the device online again, you have to exit Orlent JVP2\r\n"
+              "and relaunch it.\r\n\r\n"
+              "Do you want to put Orlent JVP2 in offline mode?");
     EXPECT_EQ(m_notifier.Boxes()[0].type & MB_TYPEMASK, static_cast<unsigned>(MB_YESNO));
     EXPECT_EQ(m_program.offlineSwitches, 1);
     EXPECT_EQ(sheet->windowTitle().toStdString(), "Orlent JVP2 FV-101 (Offline)");

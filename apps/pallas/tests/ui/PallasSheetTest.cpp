@@ -120,6 +120,12 @@ TEST(PallasSheetAbortTest, YesWorksOfflineUnderTheTitleWithTheTag) {
         EXPECT_EQ(server->CallTexts(), std::vector<std::string>{messageWindow});
         notifier.QueueAnswer(IDYES);
         sheet->HandleCloseRequest(kv::appkit::MainSheet::kAbortRequest);
+        ASSERT_EQ(notifier.Boxes().size(), 1U);
+        EXPECT_EQ(notifier.Boxes()[0].text,
+                  "ABORT HART command will make Orlent JVP2XR running in offline mode.\r\n"
+                  "To communicate the device online again, you have to exit Orlent JVP2XR\r\n"
+                  "and relaunch it.\r\n\r\n"
+                  "Do you want to put Orlent JVP2XR in offline mode?");
         EXPECT_EQ(server->CallTexts(),
                   (std::vector<std::string>{messageWindow, "SetOfflineMode(1)"}));
         EXPECT_EQ(Shell().offlineMode, 1);
