@@ -130,8 +130,8 @@ bool MoveToStop(bool open) {
     return calwire::SendTaken(cmd::kWriteSetpoint);
 }
 
-// 179 with "StopLowHighFlag" 1 at the end air opens to; then the stop fault ("FaultCode4" bit 0)
-// read after the settle time.
+// 179 with "StopLowHighFlag" 1 at the end the air drives the valve to (open when air opens
+// it); then the stop fault ("FaultCode4" bit 0) read after the settle time.
 bool AcceptStop(bool open) {
     const bool airToOpen = (BoundByte("ConfigFlags1") & calwire::kAirToOpenBit) != 0;
     SetBound<std::uint8_t>("StopLowHighFlag", open == airToOpen ? 1 : 0);
@@ -297,9 +297,7 @@ Jvp2xrCalibrateCommands::Jvp2xrCalibrateCommands(Jvp2xrCalibrateModel& model,
 }
 
 void Jvp2xrCalibrateCommands::StrokeTo(bool open) {
-    SetSetpoint(open ? kCalSetpointOpen : kCalSetpointClosed,
-                open ? kOpenSetpoint : kClosedSetpoint);
-    (void)calwire::SendTaken(cmd::kWriteSetpoint);
+    (void)MoveToStop(open);
     kv::platform::Sleep(kStrokePause);
     (void)calwire::SendTaken(cmd::kReadSetpoints);
     PostProcessCommandData(cmd::kReadSetpoints);
