@@ -3,7 +3,6 @@
 // scale with its setpoint pointer, the output bar with its manual marker, the alarm lamps and
 // read-outs; timer 2 drives the model's refresh. UI thread only.
 
-#include <QString>
 #include <array>
 #include <memory>
 #include <optional>

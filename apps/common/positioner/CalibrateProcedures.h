@@ -49,6 +49,7 @@ public:
     }
 
 protected:
+    const std::string& Title() const { return m_title; }
     // Strokes the valve to its open or closed end and reads back where it went.
     virtual void StrokeTo(bool open) = 0;
     // One table-driven command; true when the device took it (a refusal has been shown).

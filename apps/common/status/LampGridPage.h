@@ -3,7 +3,6 @@
 // "C" current and "H" history), a note and the clear buttons; everything it does goes through
 // the model. Its Tools menu and pop-up menu hold the program's Help item. UI thread only.
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <vector>

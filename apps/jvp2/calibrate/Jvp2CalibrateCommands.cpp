@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
-#include <variant>
 
 #include "calibrate/Jvp2CalibrateModel.h"
 #include "calibrate/Jvp2CalibrateWire.h"
@@ -16,7 +15,6 @@
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "positioner/CalibratePageSteps.h"
-#include "positioner/OpenStopEntry.h"
 #include "setup/SetupMeasurements.h"
 #include "sheet/Jvp2Sheet.h"
 #include "startup/Jvp2Globals.h"
@@ -32,20 +30,14 @@ constexpr std::uint8_t kClosedStop = 0;
 constexpr std::uint8_t kOpenStop = 1;
 
 
-constexpr float kSetpointLow = -20.0F;
-constexpr float kSetpointHigh = 180.0F;
-constexpr float kMidTravel = 50.0F;
 
 constexpr std::uint8_t kLowLimitBit = 0x04;   // "ConfigFlags2" bit 2
 constexpr std::uint8_t kHighLimitBit = 0x08;  // "ConfigFlags2" bit 3
 constexpr float kLowLimitForTuning = 35.0F;
 constexpr float kHighLimitForTuning = 65.0F;
-constexpr int kSlowIntegral = 5;
 constexpr std::uint8_t kSupplyAskedBit = 0x40;     // "OptionConfig" bit 6
 constexpr std::uint8_t kSupplySensorFlag = 0x04;   // "ConfigFlags1" bit 2
 constexpr unsigned kFirmwareWithSupplyOption = 10204;
-// From firmware 1.2.2 a Beta of 10 or more, before it any damping, means the tuning left the
-// page's Beta and damping to be put back.
 constexpr int kTunedBetaTooHigh = 10;
 
 constexpr std::uint8_t kUnitBar = 7;
@@ -97,15 +89,172 @@ bool Within(float value, float low, float high) {
     return value >= low && value <= high;
 }
 
+// The open stop the device holds put into the page's entry.
+void ShowOpenStop(Jvp2CalibrateModel& model) {
+    Jvp2TuningEntries entries = model.Entries();
+    entries.openStop = kv::hartcmds::StringPrintf(
+        "%0.1f", static_cast<double>(Bound<float>("OpenStopPercentage")));
+    model.TakeEntries(entries);
+}
+
+// "StopLowHighFlag" 0 at the closed end, 1 at the open end, in 179; the device marks a stop it
+// could not take in "FaultCode4" bit 0, read after the settle time.
+bool AcceptStop(bool open) {
+    SetBound("StopLowHighFlag", open ? kOpenStop : kClosedStop);
+    if (!calwire::SendTaken(calwire::kAcceptStop)) {
+        return false;
+    }
+    calwire::Wait(kStopSettle);
+    return calwire::SendTaken(calwire::kReadStatus) &&
+           (Bound<std::uint8_t>("FaultCode4") & kStopFaultBit) == 0;
+}
+
+// 167, then what the device now holds shown on the page.
+void SendOpenStop(Jvp2CalibrateModel& model, float percent) {
+    SetBound("OpenStopPercentage", percent);
+    if (calwire::SendTaken(calwire::kSetOpenStop) &&
+        calwire::ReadBlockParameter(calwire::kOpenStopParameter)) {
+        ShowOpenStop(model);
+    }
+}
+
+std::string LimitStopsRefusal() {
+    const auto flags2 = Bound<std::uint8_t>("ConfigFlags2");
+    const bool lowBlocks =
+        (flags2 & kLowLimitBit) != 0 && Bound<float>("LowPositionLimit") > kLowLimitForTuning;
+    const bool highBlocks =
+        (flags2 & kHighLimitBit) != 0 && Bound<float>("HighPositionLimit") < kHighLimitForTuning;
+    return lowBlocks || highBlocks ? Rc("sCL5_80") : std::string();
+}
+
+// The supply pressure auto tune runs with: 0 (the runner's) unless the device asks for it and has
+// no supply sensor; none when cancelled.
+std::optional<double> SupplyPressure(const Jvp2CalibrateModel& model,
+                                     const Jvp2CalibrateDialogs& dialogs) {
+    const unsigned firmware = Jvp2().firmwareNumber;
+    const auto options = Bound<std::uint8_t>("OptionConfig");
+    const bool optionAsks =
+        firmware >= kFirmwareWithSupplyOption && (options & kSupplyAskedBit) != 0;
+    const bool noSupplyFlag = (Bound<std::uint8_t>("ConfigFlags1") & kSupplySensorFlag) == 0;
+    if (!(optionAsks || noSupplyFlag) || model.PressureSensorFitted()) {
+        return 0.0;
+    }
+    const std::string caption =
+        kv::hartcmds::StringPrintf("%s (%s)", Rc("sCL5_79").c_str(), UnitName().c_str());
+    const std::optional<float> entered = dialogs.inputValue(caption, LimitsOfUnit().supplyPreset);
+    return entered ? std::optional<double>(*entered) : std::nullopt;
+}
+
+// 135, "ManualPos" and 156, 150; false when the device did not take one of them.
+bool HoldValveInSetup(double setpoint) {
+    if (!calwire::SendTaken(calwire::kSetManualMode)) {
+        return false;
+    }
+    SetBound("ManualPos", static_cast<float>(setpoint));
+    return calwire::SendTaken(calwire::kSetValvePosition) &&
+           calwire::SendTaken(calwire::kSetSetupMode);
+}
+
+// 216 read back without the server's box.
+bool ReadTunedValues() {
+    if (!calwire::SendTaken(calwire::kReadPid, false)) {
+        return false;
+    }
+    PostProcessCommandData(calwire::kReadPid);
+    return true;
+}
+
+// From firmware 1.2.2 a Beta of 10 or more, before it any damping, means the tuning left the
+// page's Beta and damping to be put back.
+bool TuningLeftPageValues() {
+    return Jvp2().firmwareNumber >= kFirmwareWithDampingDirection
+               ? Bound<std::int16_t>("Beta") >= kTunedBetaTooHigh
+               : static_cast<std::int16_t>(Jvp2().boundValues.Damping) > 0;
+}
+
+// The page's damping goes back with its direction, so the tuning does not turn it into a
+// damping of both directions.
+void PutBackPageTuning(const kv::appkit::PageTuningBefore& before) {
+    const bool directions = Jvp2().firmwareNumber >= kFirmwareWithDampingDirection;
+    Jvp2().boundValues.Damping = static_cast<std::uint16_t>(
+        directions ? kv::appkit::EncodeDamping(before.damping, before.direction) : before.damping);
+    SetBound("Beta", static_cast<std::int16_t>(before.beta));
+}
+
+void TakeHotSwapValues(const kv::appkit::HotSwapValues& values) {
+    SetBound("ActualPosition", values.position);
+    SetBound("Range", static_cast<std::int16_t>(values.range));
+    SetBound("OpenStopPercentage", values.openStop);
+}
+
 }  // namespace jvp2_calibrate_commands
 
 namespace cc = jvp2_calibrate_commands;
 
 Jvp2CalibrateCommands::Jvp2CalibrateCommands(Jvp2CalibrateModel& model,
                                              Jvp2CalibrateDialogs dialogs)
-    : kv::appkit::CalibrateProcedures(kProgramTitle),
+    : kv::appkit::PositionerCalibrateCommands({kProgramTitle, -20.0, 180.0}),
       m_model(model),
-      m_dialogs(std::move(dialogs)) {}
+      m_dialogs(std::move(dialogs)) {
+    kv::appkit::PositionerCalibrateHooks hooks;
+    hooks.hasRunner = [this] { return m_runner != nullptr; };
+    hooks.readEntries = [this] { return m_model.ReadEntries(); };
+    hooks.pauseUpdates = [this] { m_model.OnDestroy(); };
+    hooks.resumeUpdates = [this] { m_model.OnTimerRestart(); };
+    hooks.runFindStops = [this] {
+        return m_runner->Run({kFindStopsTask, "Position Calibration", "Position Calibration",
+                              "Find Stops Complete", 0.0F});
+    };
+    hooks.runAutoTune = [this](double supply) {
+        return m_runner->Run({kAutoTuneTask, "Automatic PID Tuning", "Automatic PID Tuning",
+                              "Autotune Complete", static_cast<float>(supply)});
+    };
+    hooks.showOpenStop = [this] { cc::ShowOpenStop(m_model); };
+    hooks.prompt = [this](const std::string& text) { return m_dialogs.prompt(text); };
+    hooks.moveToStop = [](bool open) {
+        return calwire::SendTaken(open ? calwire::kFullOpen : calwire::kFullClosed);
+    };
+    hooks.acceptStop = cc::AcceptStop;
+    hooks.openStopEntry = [this] { return m_model.Entries().openStop; };
+    hooks.sendOpenStop = [this](float percent) { cc::SendOpenStop(m_model, percent); };
+    hooks.limitStopsRefusal = cc::LimitStopsRefusal;
+    hooks.integralTerm = [] { return static_cast<int>(Bound<std::int16_t>("I")); };
+    hooks.tuningSupply = [this] { return cc::SupplyPressure(m_model, m_dialogs); };
+    hooks.prepareTuning = [](double supply) {
+        SetBound("TuneParameter1", 0.0F);
+        SetBound("TuneParameter2", static_cast<float>(supply));
+        return true;
+    };
+    hooks.pageTuning = [this] {
+        const Jvp2TuningEntries& entries = m_model.Entries();
+        return kv::appkit::PageTuningBefore{entries.beta, entries.damping, entries.direction};
+    };
+    hooks.holdValveAt = cc::HoldValveInSetup;
+    hooks.readTunedValues = cc::ReadTunedValues;
+    hooks.keepDeviceTuning = [this] {
+        m_model.TakeTunedValues();
+        m_model.TuningWritten();
+    };
+    hooks.tuningLeftPageValues = cc::TuningLeftPageValues;
+    hooks.putBackPageTuning = cc::PutBackPageTuning;
+    hooks.showTunedValues = [this] { m_model.TakeTunedValues(); };
+    hooks.writeTunedValues = [this] {
+        PostProcessCommandData(calwire::kWritePid);
+        if (!calwire::SendTaken(calwire::kWritePid)) {
+            return false;
+        }
+        m_model.TuningWritten();
+        return true;
+    };
+    hooks.enterSetpoint = [this]() -> std::optional<double> {
+        const std::optional<float> value = m_dialogs.inputValue(kSetpointCaption, 0.0F);
+        return value ? std::optional<double>(*value) : std::nullopt;
+    };
+    hooks.sendSetpoint = [](double setpoint) { (void)cc::HoldValveInSetup(setpoint); };
+    hooks.hotSwapDialog = [this] { return m_dialogs.hotSwap(); };
+    hooks.takeHotSwapValues = cc::TakeHotSwapValues;
+    SetHooks(std::move(hooks));
+}
 
 bool Jvp2CalibrateCommands::OnCommand(int id) {
     using C = Jvp2CalibrateCommands;
@@ -123,192 +272,6 @@ bool Jvp2CalibrateCommands::OnCommand(int id) {
     return kv::appkit::RunCalibrateHandler<C>(*this, id, kHandlers);
 }
 
-kv::appkit::TaskRun Jvp2CalibrateCommands::RunProcedure(const Jvp2CalibrateRun& run) {
-    struct TimerBack {
-        Jvp2CalibrateModel& model;
-        ~TimerBack() { model.OnTimerRestart(); }
-    } const timerBack{m_model};
-    return m_runner->Run(run);
-}
-
-void Jvp2CalibrateCommands::OnRunFindStops() {
-    if (m_runner == nullptr) {
-        cc::Tell(std::string("Run Find Stops is ") + kNotAvailableYet, MB_OK | MB_ICONINFORMATION);
-        return;
-    }
-    if (cc::Tell(cc::Rc("sCMON1b"), MB_OKCANCEL) != IDOK) {
-        return;
-    }
-    m_model.OnDestroy();
-    (void)RunProcedure({kFindStopsTask, "Position Calibration", "Position Calibration",
-                        "Find Stops Complete", 0.0F});
-    Jvp2TuningEntries entries = m_model.Entries();
-    entries.openStop = kv::hartcmds::StringPrintf(
-        "%0.1f", static_cast<double>(Bound<float>("OpenStopPercentage")));
-    m_model.TakeEntries(entries);
-}
-
-bool Jvp2CalibrateCommands::AcceptStop(int flag) {
-    SetBound("StopLowHighFlag", static_cast<std::uint8_t>(flag));
-    if (!calwire::SendTaken(calwire::kAcceptStop)) {
-        return false;
-    }
-    calwire::Wait(cc::kStopSettle);
-    // The device marks a stop it could not take in "FaultCode4" bit 0.
-    return calwire::SendTaken(calwire::kReadStatus) &&
-           (Bound<std::uint8_t>("FaultCode4") & cc::kStopFaultBit) == 0;
-}
-
-void Jvp2CalibrateCommands::OnManualFindStops() {
-    if (!m_dialogs.prompt(kStrokeQuestion)) {
-        return;
-    }
-    // A cancelled prompt leaves the valve where the last command put it; a command the device
-    // did not take ends the procedure as failed.
-    const auto failed = [] { (void)cc::Tell(kManualFindStopsFailed); };
-    if (!calwire::SendTaken(calwire::kFullClosed)) {
-        return failed();
-    }
-    if (!m_dialogs.prompt(kClosedPrompt)) {
-        return;
-    }
-    if (!AcceptStop(cc::kClosedStop) || !calwire::SendTaken(calwire::kFullOpen)) {
-        return failed();
-    }
-    if (!m_dialogs.prompt(kOpenPrompt)) {
-        return;
-    }
-    if (!AcceptStop(cc::kOpenStop)) {
-        failed();
-    }
-}
-
-void Jvp2CalibrateCommands::OnOpenStopAdjustment() {
-    if (!m_model.ReadEntries()) {
-        return;
-    }
-    const auto entry = kv::appkit::ParseOpenStopEntry(m_model.Entries().openStop);
-    if (const auto* refusal = std::get_if<kv::appkit::OpenStopRefusal>(&entry)) {
-        (void)cc::Tell(refusal->message);
-        return;
-    }
-    SetBound("OpenStopPercentage", std::get<float>(entry));
-    if (!calwire::SendTaken(calwire::kSetOpenStop)) {
-        return;
-    }
-    // The page shows what the device now holds.
-    if (calwire::ReadBlockParameter(calwire::kOpenStopParameter)) {
-        Jvp2TuningEntries entries = m_model.Entries();
-        entries.openStop = kv::hartcmds::StringPrintf(
-            "%0.1f", static_cast<double>(Bound<float>("OpenStopPercentage")));
-        m_model.TakeEntries(entries);
-    }
-}
-
-std::optional<float> Jvp2CalibrateCommands::SupplyPressure() {
-    const unsigned firmware = Jvp2().firmwareNumber;
-    const auto options = Bound<std::uint8_t>("OptionConfig");
-    const bool optionAsks =
-        firmware >= cc::kFirmwareWithSupplyOption && (options & cc::kSupplyAskedBit) != 0;
-    const bool noSupplyFlag = (Bound<std::uint8_t>("ConfigFlags1") & cc::kSupplySensorFlag) == 0;
-    if (!(optionAsks || noSupplyFlag) || m_model.PressureSensorFitted()) {
-        return 0.0F;
-    }
-    const std::string caption =
-        kv::hartcmds::StringPrintf("%s (%s)", cc::Rc("sCL5_79").c_str(), cc::UnitName().c_str());
-    return m_dialogs.inputValue(caption, cc::LimitsOfUnit().supplyPreset);
-}
-
-bool Jvp2CalibrateCommands::HoldValveInSetup(float setpoint) {
-    if (!calwire::SendTaken(calwire::kSetManualMode)) {
-        return false;
-    }
-    SetBound("ManualPos", setpoint);
-    return calwire::SendTaken(calwire::kSetValvePosition) &&
-           calwire::SendTaken(calwire::kSetSetupMode);
-}
-
-void Jvp2CalibrateCommands::OnRunAutoTune() {
-    if (m_runner == nullptr) {
-        cc::Tell(std::string("Run Auto Tune is ") + kNotAvailableYet, MB_OK | MB_ICONINFORMATION);
-        return;
-    }
-    if (!m_model.ReadEntries()) {
-        return;
-    }
-    const auto flags2 = Bound<std::uint8_t>("ConfigFlags2");
-    if (((flags2 & cc::kLowLimitBit) != 0 &&
-         Bound<float>("LowPositionLimit") > cc::kLowLimitForTuning) ||
-        ((flags2 & cc::kHighLimitBit) != 0 &&
-         Bound<float>("HighPositionLimit") < cc::kHighLimitForTuning)) {
-        (void)cc::Tell(cc::Rc("sCL5_80"));
-        return;
-    }
-    if (Bound<std::int16_t>("I") < cc::kSlowIntegral &&
-        cc::Tell(cc::Rc("sCL2_19"), MB_OKCANCEL, "") == IDCANCEL) {
-        return;
-    }
-    if (cc::Tell(cc::Rc("sCMON1b"), MB_OKCANCEL) != IDOK) {
-        return;
-    }
-    const std::optional<float> supply = SupplyPressure();
-    if (!supply) {
-        return;
-    }
-    SetBound("TuneParameter1", 0.0F);
-    SetBound("TuneParameter2", *supply);
-    m_model.OnDestroy();
-    const Jvp2TuningEntries remembered = m_model.Entries();
-    if (!HoldValveInSetup(cc::kMidTravel)) {
-        m_model.OnTimerRestart();
-        return;
-    }
-    const kv::appkit::TaskRun run =
-        RunProcedure({kAutoTuneTask, "Automatic PID Tuning", "Automatic PID Tuning",
-                      "Autotune Complete", *supply});
-    AfterAutoTune(run, remembered.beta, remembered.damping, remembered.direction);
-}
-
-void Jvp2CalibrateCommands::AfterAutoTune(const kv::appkit::TaskRun& run, int beta, int damping,
-                                          int direction) {
-    if (kv::appkit::LeavesDeviceAlone(run.end)) {
-        return;
-    }
-    // Without the server's box: a line lost after the run is told once, below.
-    if (!calwire::SendTaken(calwire::kReadPid, false)) {
-        // Nothing read back: writing the bound values would put stale ones over the tuning.
-        (void)cc::Tell(kv::appkit::kTunedValuesNotRead, MB_OK | MB_ICONWARNING);
-        return;
-    }
-    PostProcessCommandData(calwire::kReadPid);
-    if (run.result != IDOK) {
-        // A failed run has written what the device should keep, a stopped tuning the values
-        // from before it: the page's values would undo it, so the page shows what the device
-        // holds instead.
-        m_model.TakeTunedValues();
-        m_model.TuningWritten();
-        return;
-    }
-    kv::devframework::BoundDeviceValues& values = Jvp2().boundValues;
-    const bool directions = Jvp2().firmwareNumber >= kFirmwareWithDampingDirection;
-    const bool putBack = directions ? Bound<std::int16_t>("Beta") >= cc::kTunedBetaTooHigh
-                                    : static_cast<std::int16_t>(values.Damping) > 0;
-    if (putBack) {
-        // The page's damping goes back with its direction, so the tuning does not turn it into
-        // a damping of both directions.
-        values.Damping = static_cast<std::uint16_t>(
-            directions ? kv::appkit::EncodeDamping(damping, direction) : damping);
-        SetBound("Beta", static_cast<std::int16_t>(beta));
-    }
-    m_model.TakeTunedValues();
-    PostProcessCommandData(calwire::kWritePid);
-    if (calwire::SendTaken(calwire::kWritePid)) {
-        m_model.TuningWritten();
-    } else {
-        (void)cc::Tell(kv::appkit::kTunedValuesNotWritten, MB_OK | MB_ICONWARNING);
-    }
-}
-
 void Jvp2CalibrateCommands::StrokeTo(bool open) {
     if (calwire::SendTaken(open ? calwire::kFullOpen : calwire::kFullClosed)) {
         calwire::Wait(calwire::kWriteSettle);
@@ -318,29 +281,6 @@ void Jvp2CalibrateCommands::StrokeTo(bool open) {
 
 bool Jvp2CalibrateCommands::SendCommand(int command) {
     return calwire::SendTaken(command);
-}
-
-void Jvp2CalibrateCommands::OnSetMidScale() {
-    const std::optional<float> value = m_dialogs.inputValue(kSetpointCaption, 0.0F);
-    if (!value) {
-        return;
-    }
-    if (std::isnan(*value) || !cc::Within(*value, cc::kSetpointLow, cc::kSetpointHigh)) {
-        (void)cc::Tell(cc::Rc("sQ2MON8"));
-        return;
-    }
-    (void)HoldValveInSetup(*value);
-}
-
-void Jvp2CalibrateCommands::OnHotSwap() {
-    const std::optional<kv::appkit::HotSwapValues> values = m_dialogs.hotSwap();
-    if (!values) {
-        return;
-    }
-    SetBound("ActualPosition", values->position);
-    SetBound("Range", static_cast<std::int16_t>(values->range));
-    SetBound("OpenStopPercentage", values->openStop);
-    (void)calwire::SendTaken(calwire::kReplaceStops);
 }
 
 void Jvp2CalibrateCommands::OnCalibSignal() {

@@ -2,16 +2,18 @@
 // The Calibrate page's commands of Orlent JVP2: automatic find stops and auto tune (handed to
 // the set-up runner), manual find stops with prompts, the open stop adjustment, full open and
 // closed, the entered setpoint, reset to factory, hot swap, the signal and pressure
-// calibrations and Apply. Synchronous on the UI thread over the page's model; the dialogs and
-// the runner are reached through Jvp2CalibrateDialogs and Jvp2CalibrateRunner so tests script
-// them. A failed server call is thrown as KvComError.
+// calibrations and Apply. The steps the JVP II XR runs alike are PositionerCalibrateCommands';
+// this class gives them the JVP2's commands as hooks and adds its own calibrations.
+// Synchronous on the UI thread over the page's model; the dialogs and the runner are reached
+// through Jvp2CalibrateDialogs and Jvp2CalibrateRunner so tests script them. A failed server
+// call is thrown as KvComError.
 
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "dialogs/HotSwapModel.h"
-#include "positioner/CalibrateProcedures.h"
+#include "positioner/PositionerCalibrateCommands.h"
 #include "setup/SetupRunner.h"
 
 namespace kv::jvp2 {
@@ -22,12 +24,12 @@ class Jvp2CalibrateModel;
 inline constexpr int kFindStopsTask = 4;
 inline constexpr int kAutoTuneTask = 5;
 
-inline constexpr char kManualFindStopsCaption[] = "Manual Find Stops";
-inline constexpr char kStrokeQuestion[] = "This command will stroke the valve.\r\nContinue?";
-inline constexpr char kClosedPrompt[] = "When the valve is fully closed click OK";
-inline constexpr char kOpenPrompt[] = "When the valve is fully open click OK";
-inline constexpr char kManualFindStopsFailed[] = "Manual Find Stops Failed";
-inline constexpr char kSetpointCaption[] = "Enter Valve Setpoint";
+using kv::appkit::kClosedPrompt;
+using kv::appkit::kManualFindStopsCaption;
+using kv::appkit::kManualFindStopsFailed;
+using kv::appkit::kOpenPrompt;
+using kv::appkit::kSetpointCaption;
+using kv::appkit::kStrokeQuestion;
 using kv::appkit::kTuningWriteFailed;
 
 // One run of the set-up runner: its window title, heading and completion text, the single task
@@ -68,19 +70,13 @@ struct Jvp2CalibrateDialogs {
     std::function<void(bool on)> waitCursor;
 };
 
-class Jvp2CalibrateCommands final : public kv::appkit::CalibrateProcedures {
+class Jvp2CalibrateCommands final : public kv::appkit::PositionerCalibrateCommands {
 public:
     Jvp2CalibrateCommands(Jvp2CalibrateModel& model, Jvp2CalibrateDialogs dialogs);
 
     // Until the program has a set-up runner the procedures say that they are not available.
     void SetRunner(Jvp2CalibrateRunner* runner) { m_runner = runner; }
 
-    void OnRunFindStops();
-    void OnManualFindStops();
-    void OnOpenStopAdjustment();
-    void OnRunAutoTune();
-    void OnSetMidScale();
-    void OnHotSwap();
     void OnCalibSignal();
     void OnCalibPressure();
     // Runs a menu command (Jvp2CalibrateCommand); false for an id the page does not handle.
@@ -96,18 +92,6 @@ public:
 
 private:
     bool CalibrateSignal(bool high);
-    bool AcceptStop(int flag);
-    // The supply pressure auto tune runs with (0: the runner's); none when cancelled.
-    std::optional<float> SupplyPressure();
-    // 135, "ManualPos" and 156, 150; false when the device did not take one of them.
-    bool HoldValveInSetup(float setpoint);
-    // The runner's run with the page's timer stopped; the timer restarts even when it throws.
-    kv::appkit::TaskRun RunProcedure(const Jvp2CalibrateRun& run);
-    // The page's side of a tuning's run: what the device holds read back (216); after a
-    // finished tuning the page's damping and beta put back where the tuning left them and the
-    // set written (173). Nothing is read or written after a stop the runner gave up, a lost line
-    // or a put-back the device did not take: the runner has told why.
-    void AfterAutoTune(const kv::appkit::TaskRun& run, int beta, int damping, int direction);
     // 155 or 156, then 154 after the settle time.
     void StrokeTo(bool open) override;
     bool SendCommand(int command) override;

@@ -33,9 +33,6 @@ constexpr std::uint8_t kCalSetpointClosed = 2;
 constexpr std::uint8_t kCalSetpointOpen = 3;
 constexpr float kClosedSetpoint = 0.0F;
 constexpr float kOpenSetpoint = 100.0F;
-constexpr float kMidTravel = 50.0F;
-constexpr float kSetpointLow = -5.0F;
-constexpr float kSetpointHigh = 160.0F;
 constexpr auto kStrokePause = std::chrono::milliseconds{500};
 constexpr auto kStopSettle = std::chrono::milliseconds{1000};
 
@@ -53,7 +50,6 @@ constexpr std::uint8_t kCalPressureSensors = 1;
 constexpr std::uint8_t kLowPoint = 0;
 constexpr std::uint8_t kHighPoint = 1;
 
-constexpr int kI_Low = 5;
 constexpr int kAggressivenessLimit = 9;
 constexpr int kBetaTooHigh = 10;
 
@@ -65,10 +61,6 @@ constexpr PressureZero kZeroKpa{60.0, 20.685};
 constexpr PressureZero kZeroPsi{9.0, 3.0};
 
 constexpr char kAggressivenessPrompt[] = "Aggressiveness(-9 to +9, 0: Natural):";
-constexpr char kMidScalePrompt[] = "Enter Valve Setpoint";
-constexpr char kStrokePrompt[] = "This command will stroke the valve.\r\nContinue?";
-constexpr char kClosedPrompt[] = "When the valve is fully closed click OK";
-constexpr char kOpenPrompt[] = "When the valve is fully open click OK";
 constexpr char kOpenStopNot100[] =
     "The current setting of Open Stop Adjustment is not 100%. \r\nYou may need to modify its "
     "setting.";
@@ -117,21 +109,7 @@ bool Within(double value, double low, double high) {
     return value >= low && value <= high;
 }
 
-}  // namespace
-
-bool calwire::SendTaken(int command, bool errorBox) {
-    CmdCtrlBlock block(1, errorBox ? 1 : 0);
-    Jvp2xrMonitorModel::Send(command, block);
-    return block.IsResponseOk();
-}
-
-Jvp2xrCalibrateCommands::Jvp2xrCalibrateCommands(Jvp2xrCalibrateModel& model,
-                                                 CalibrateDialogs dialogs)
-    : kv::appkit::CalibrateProcedures(kProgramTitle),
-      m_model(model),
-      m_dialogs(std::move(dialogs)) {}
-
-bool Jvp2xrCalibrateCommands::MarginalPower() const {
+bool MarginalPower() {
     if (Monitor().marginalPower != 0) {
         TellCalibrate(kMarginalPowerText);
         return true;
@@ -139,84 +117,58 @@ bool Jvp2xrCalibrateCommands::MarginalPower() const {
     return false;
 }
 
-void Jvp2xrCalibrateCommands::OnRunFindStops() {
-    if (m_runner == nullptr) {
-        TellCalibrate(std::string("Run Find Stops is ") + kNotAvailableYet, MB_OK | MB_ICONINFORMATION);
-        return;
-    }
-    if (MarginalPower() || !Confirm(CalibrateRcString("sCMON1b"))) {
-        return;
-    }
-    m_model.OnDestroy();
-    (void)RunProcedure(kFindStopsTask,
-                       {"Position Calibration", "Find Stops Complete", "Find Stops Failed", 0.0});
-    CalibrateEntries entries = m_model.Entries();
+void ShowOpenStop(Jvp2xrCalibrateModel& model) {
+    CalibrateEntries entries = model.Entries();
     entries.openStop = kv::hartcmds::StringPrintf("%0.1f", Bound<float>("OpenStopPercentage"));
-    m_model.TakeEntries(entries);
-    m_model.OnSetActive();
+    model.TakeEntries(entries);
 }
 
-bool Jvp2xrCalibrateCommands::AcceptStop(bool high) {
+// The closed or open setpoint written (155).
+bool MoveToStop(bool open) {
+    SetSetpoint(open ? kCalSetpointOpen : kCalSetpointClosed,
+                open ? kOpenSetpoint : kClosedSetpoint);
+    return calwire::SendTaken(cmd::kWriteSetpoint);
+}
+
+// 179 with "StopLowHighFlag" 1 at the end the air drives the valve to (open when air opens
+// it); then the stop fault ("FaultCode4" bit 0) read after the settle time.
+bool AcceptStop(bool open) {
     const bool airToOpen = (BoundByte("ConfigFlags1") & calwire::kAirToOpenBit) != 0;
-    SetBound<std::uint8_t>("StopLowHighFlag", high == airToOpen ? 1 : 0);
+    SetBound<std::uint8_t>("StopLowHighFlag", open == airToOpen ? 1 : 0);
     if (!calwire::SendTaken(calwire::kAcceptStop)) {
-        TellCalibrate(kManualFindStopsFailed);
         return false;
     }
     kv::platform::Sleep(kStopSettle);
-    if (!calwire::SendTaken(calwire::kReadStatus) || (BoundByte("FaultCode4") & kStopFaultBit) != 0) {
-        TellCalibrate(kManualFindStopsFailed);
-        return false;
-    }
-    return true;
+    return calwire::SendTaken(calwire::kReadStatus) &&
+           (BoundByte("FaultCode4") & kStopFaultBit) == 0;
 }
 
-bool Jvp2xrCalibrateCommands::MoveToStop(bool open) {
-    SetSetpoint(open ? kCalSetpointOpen : kCalSetpointClosed, open ? kOpenSetpoint : kClosedSetpoint);
-    if (!calwire::SendTaken(cmd::kWriteSetpoint)) {
-        TellCalibrate(kManualFindStopsFailed);
-        return false;
-    }
-    return true;
-}
-
-void Jvp2xrCalibrateCommands::OnManualFindStops() {
-    if (MarginalPower() || !m_dialogs.prompt(kStrokePrompt)) {
-        return;
-    }
-    if (!MoveToStop(false) || !m_dialogs.prompt(kClosedPrompt) || !AcceptStop(false) ||
-        !MoveToStop(true) || !m_dialogs.prompt(kOpenPrompt) || !AcceptStop(true)) {
-        return;
-    }
+// After both stops: an open stop other than 100 % is told.
+void CheckOpenStop() {
     if (calwire::SendTaken(calwire::kReadOpenStop) &&
         static_cast<int>(Bound<float>("OpenStopPercentage") + 0.5F) != kFullOpenStop) {
         TellCalibrate(kOpenStopNot100);
     }
 }
 
-void Jvp2xrCalibrateCommands::OnOpenStopAdjustment() {
-    if (!m_model.ReadEntries()) {
-        return;
-    }
-    const auto entry = kv::appkit::ParseOpenStopEntry(m_model.Entries().openStop);
-    if (const auto* refusal = std::get_if<kv::appkit::OpenStopRefusal>(&entry)) {
-        TellCalibrate(refusal->message);
-        return;
-    }
-    SetBound("OpenStopPercentage", std::get<float>(entry));
+void SendOpenStop(float percent) {
+    SetBound("OpenStopPercentage", percent);
     TellCalibrate(calwire::SendTaken(calwire::kSetOpenStop) ? kOpenStopSetText : kOpenStopFailedText);
 }
 
-std::optional<double> Jvp2xrCalibrateCommands::SupplyPressure() {
+// The supply sensor's reading when it is fitted (the unit's preset when it reads outside the
+// unit's range), else the entered pressure within that range; none when cancelled or refused.
+std::optional<double> SupplyPressure(const CalibrateDialogs& dialogs) {
     const SupplyRange& range = SupplyRangeOf(BoundByte("PresUnits"));
     if ((BoundByte("OptionConfig") & calwire::kSupplySensorBit) != 0) {
         const bool read = calwire::SendTaken(calwire::kReadPressures, false);
         const double measured = Bound<float>("Pres3");
         return read && Within(measured, range.low, range.high) ? measured : range.preset;
     }
-    const std::optional<double> entered = m_dialogs.inputValue(
-        kv::hartcmds::StringPrintf("%s (%s)", CalibrateRcString("sCL5_79").c_str(), UnitName().c_str()),
-        range.preset, false);
+    const std::optional<double> entered =
+        dialogs.inputValue(kv::hartcmds::StringPrintf(
+                               "%s (%s)", CalibrateRcString("sCL5_79").c_str(), UnitName().c_str()),
+                           range.preset, false);
     if (!entered) {
         return std::nullopt;
     }
@@ -227,34 +179,13 @@ std::optional<double> Jvp2xrCalibrateCommands::SupplyPressure() {
     return entered;
 }
 
-void Jvp2xrCalibrateCommands::OnRunAutoTune() {
-    if (m_runner == nullptr) {
-        TellCalibrate(std::string("Run Auto Tune is ") + kNotAvailableYet, MB_OK | MB_ICONINFORMATION);
-        return;
-    }
-    if (!m_model.ReadEntries()) {
-        return;
-    }
-    if (SoftwareLimitStopsActive(BoundByte("ConfigFlags2"))) {
-        TellCalibrate(kSoftwareLimitsText);
-        return;
-    }
-    if (Bound<std::int16_t>("I") < kI_Low &&
-        kv::platform::GetNotifier().MessageBox(CalibrateRcString("sCL2_19"), "", MB_OKCANCEL) != IDOK) {
-        return;
-    }
-    if (!Confirm(CalibrateRcString("sCMON1b"))) {
-        return;
-    }
-    const std::optional<double> supply = SupplyPressure();
-    if (!supply) {
-        return;
-    }
-    SetBound("SupplyPres", static_cast<float>(*supply));
-    const std::optional<double> aggressiveness = m_dialogs.inputValue(
+// The supply and the aggressiveness (asked, clamped) set for the tuning; false when cancelled.
+bool PrepareTuning(const CalibrateDialogs& dialogs, double supply) {
+    SetBound("SupplyPres", static_cast<float>(supply));
+    const std::optional<double> aggressiveness = dialogs.inputValue(
         kAggressivenessPrompt, static_cast<std::int8_t>(BoundByte("Aggressiveness")), true);
     if (!aggressiveness) {
-        return;
+        return false;
     }
     const int clamped = std::clamp(static_cast<int>(*aggressiveness), -kAggressivenessLimit,
                                    kAggressivenessLimit);
@@ -263,62 +194,110 @@ void Jvp2xrCalibrateCommands::OnRunAutoTune() {
     SetBound<std::int16_t>("TuneParameter2", 0);
     SetBound<std::uint32_t>("TuneParameter3", 0);
     SetBound<std::uint32_t>("TuneParameter4", 0);
-    m_model.OnDestroy();
-    const kv::appkit::TuningValues remembered = m_model.Values();
-    Monitor().setpointPercent = kMidTravel;
-    SetSetpoint(kCalSetpointValue, kMidTravel);
+    return true;
+}
+
+// The setpoint written for the tuning; the device's answer is the runner's to find.
+bool HoldValveAt(double setpoint) {
+    Monitor().setpointPercent = static_cast<float>(setpoint);
+    SetSetpoint(kCalSetpointValue, static_cast<float>(setpoint));
     (void)calwire::SendTaken(cmd::kWriteSetpoint);
-    const kv::appkit::TaskRun run = RunProcedure(
-        kAutoTuneTask, {"Automatic PID Tuning", "Autotune Complete", "Autotune Failed", *supply});
-    m_model.OnSetActive();
-    AfterAutoTune(run, remembered.beta, remembered.strokeTime, remembered.direction);
+    return true;
 }
 
-kv::appkit::TaskRun Jvp2xrCalibrateCommands::RunProcedure(int task, const CalibrateRun& run) {
-    // The page's update timer was stopped for the run: a run that throws starts it again.
-    try {
-        return m_runner->Run(task, run);
-    } catch (...) {
-        m_model.OnSetActive();
-        throw;
-    }
-}
-
-void Jvp2xrCalibrateCommands::AfterAutoTune(const kv::appkit::TaskRun& run, int beta,
-                                            int strokeTime, int direction) {
-    if (kv::appkit::LeavesDeviceAlone(run.end)) {
-        return;
-    }
-    // Without the server's box: a line lost after the run is told once, below.
+bool ReadTunedValues() {
     if (!calwire::SendTaken(calwire::kReadPid, false)) {
-        // Nothing read back: writing the bound values would put stale ones over the tuning.
-        TellCalibrate(kv::appkit::kTunedValuesNotRead, MB_OK | MB_ICONWARNING);
-        return;
+        return false;
     }
     PostProcessCommandData(calwire::kReadPid);
-    if (run.result != IDOK) {
-        // A failed run has written what the device should keep, a stopped tuning the values
-        // from before it: the page's values would undo it, so the page shows what the device
-        // holds.
-        m_model.LoadTuningValues();
-        return;
+    return true;
+}
+
+// A Beta of 10 or more means the tuning left the page's beta and stroke time to be put back.
+void PutBackPageTuning(const kv::appkit::PageTuningBefore& before) {
+    SetBound<std::int16_t>("Beta", static_cast<std::int16_t>(before.beta));
+    Jvp2xr().boundValues.Damping =
+        static_cast<std::uint16_t>(kv::appkit::EncodeDamping(before.damping, before.direction));
+}
+
+void SendSetpoint(double setpoint) {
+    SetSetpoint(kCalSetpointValue, static_cast<float>(setpoint));
+    if (calwire::SendTaken(cmd::kWriteSetpoint)) {
+        Monitor().setpointPercent = static_cast<float>(setpoint);
     }
-    if (Bound<std::int16_t>("Beta") >= kBetaTooHigh) {
-        SetBound<std::int16_t>("Beta", static_cast<std::int16_t>(beta));
-        Jvp2xr().boundValues.Damping =
-            static_cast<std::uint16_t>(kv::appkit::EncodeDamping(strokeTime, direction));
-    }
+}
+
+void TakeHotSwapValues(const kv::appkit::HotSwapValues& values) {
+    SetBound("Rotation", values.rotation);
+    SetBound<std::uint8_t>("Dir", values.direction);
+    SetBound("ActualPosition", values.position);
+    SetBound("OpenStopPercentage", values.openStop);
+}
+
+}  // namespace
+
+bool calwire::SendTaken(int command, bool errorBox) {
+    CmdCtrlBlock block(1, errorBox ? 1 : 0);
+    Jvp2xrMonitorModel::Send(command, block);
+    return block.IsResponseOk();
+}
+
+Jvp2xrCalibrateCommands::Jvp2xrCalibrateCommands(Jvp2xrCalibrateModel& model,
+                                                 CalibrateDialogs dialogs)
+    : kv::appkit::PositionerCalibrateCommands({kProgramTitle, -5.0, 160.0}),
+      m_model(model),
+      m_dialogs(std::move(dialogs)) {
+    kv::appkit::PositionerCalibrateHooks hooks;
+    hooks.hasRunner = [this] { return m_runner != nullptr; };
+    hooks.stopFindingAllowed = [] { return !MarginalPower(); };
+    hooks.readEntries = [this] { return m_model.ReadEntries(); };
+    hooks.pauseUpdates = [this] { m_model.OnDestroy(); };
+    hooks.resumeUpdates = [this] { m_model.OnSetActive(); };
+    hooks.runFindStops = [this] {
+        return m_runner->Run(kFindStopsTask, {"Position Calibration", "Find Stops Complete",
+                                              "Find Stops Failed", 0.0});
+    };
+    hooks.runAutoTune = [this](double supply) {
+        return m_runner->Run(kAutoTuneTask, {"Automatic PID Tuning", "Autotune Complete",
+                                             "Autotune Failed", supply});
+    };
+    hooks.showOpenStop = [this] { ShowOpenStop(m_model); };
+    hooks.prompt = [this](const std::string& text) { return m_dialogs.prompt(text); };
+    hooks.moveToStop = MoveToStop;
+    hooks.acceptStop = AcceptStop;
+    hooks.afterManualFindStops = CheckOpenStop;
+    hooks.openStopEntry = [this] { return m_model.Entries().openStop; };
+    hooks.sendOpenStop = SendOpenStop;
+    hooks.limitStopsRefusal = [] {
+        return std::string(SoftwareLimitStopsActive(BoundByte("ConfigFlags2")) ? kSoftwareLimitsText
+                                                                               : "");
+    };
+    hooks.integralTerm = [] { return static_cast<int>(Bound<std::int16_t>("I")); };
+    hooks.tuningSupply = [this] { return SupplyPressure(m_dialogs); };
+    hooks.prepareTuning = [this](double supply) { return PrepareTuning(m_dialogs, supply); };
+    hooks.pageTuning = [this] {
+        const kv::appkit::TuningValues& values = m_model.Values();
+        return kv::appkit::PageTuningBefore{values.beta, values.strokeTime, values.direction};
+    };
+    hooks.holdValveAt = HoldValveAt;
+    hooks.readTunedValues = ReadTunedValues;
+    hooks.keepDeviceTuning = [this] { m_model.LoadTuningValues(); };
+    hooks.tuningLeftPageValues = [] { return Bound<std::int16_t>("Beta") >= kBetaTooHigh; };
+    hooks.putBackPageTuning = PutBackPageTuning;
     // The page shows what the device now holds, the stroke time decoded with its direction.
-    m_model.LoadTuningValues();
-    if (!m_model.WriteTuning()) {
-        TellCalibrate(kv::appkit::kTunedValuesNotWritten, MB_OK | MB_ICONWARNING);
-    }
+    hooks.showTunedValues = [this] { m_model.LoadTuningValues(); };
+    hooks.writeTunedValues = [this] { return m_model.WriteTuning(); };
+    hooks.enterSetpoint = [this] {
+        return m_dialogs.inputValue(kv::appkit::kSetpointCaption, 0.0, false);
+    };
+    hooks.sendSetpoint = SendSetpoint;
+    hooks.hotSwapDialog = [this] { return m_dialogs.hotSwap(); };
+    hooks.takeHotSwapValues = TakeHotSwapValues;
+    SetHooks(std::move(hooks));
 }
 
 void Jvp2xrCalibrateCommands::StrokeTo(bool open) {
-    SetSetpoint(open ? kCalSetpointOpen : kCalSetpointClosed,
-                open ? kOpenSetpoint : kClosedSetpoint);
-    (void)calwire::SendTaken(cmd::kWriteSetpoint);
+    (void)MoveToStop(open);
     kv::platform::Sleep(kStrokePause);
     (void)calwire::SendTaken(cmd::kReadSetpoints);
     PostProcessCommandData(cmd::kReadSetpoints);
@@ -326,33 +305,6 @@ void Jvp2xrCalibrateCommands::StrokeTo(bool open) {
 
 bool Jvp2xrCalibrateCommands::SendCommand(int command) {
     return calwire::SendTaken(command);
-}
-
-void Jvp2xrCalibrateCommands::OnSetMidScale() {
-    const std::optional<double> value = m_dialogs.inputValue(kMidScalePrompt, 0.0, false);
-    if (!value) {
-        return;
-    }
-    if (std::isnan(*value) || *value < kSetpointLow || *value > kSetpointHigh) {
-        TellCalibrate(CalibrateRcString("sQ2MON8"));
-        return;
-    }
-    SetSetpoint(kCalSetpointValue, static_cast<float>(*value));
-    if (calwire::SendTaken(cmd::kWriteSetpoint)) {
-        Monitor().setpointPercent = static_cast<float>(*value);
-    }
-}
-
-void Jvp2xrCalibrateCommands::OnHotSwap() {
-    const std::optional<kv::appkit::HotSwapValues> values = m_dialogs.hotSwap();
-    if (!values) {
-        return;
-    }
-    SetBound("Rotation", values->rotation);
-    SetBound<std::uint8_t>("Dir", values->direction);
-    SetBound("ActualPosition", values->position);
-    SetBound("OpenStopPercentage", values->openStop);
-    (void)calwire::SendTaken(calwire::kReplaceStops);
 }
 
 void Jvp2xrCalibrateCommands::OnCalibSignal() {

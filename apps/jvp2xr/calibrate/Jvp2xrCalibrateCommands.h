@@ -2,16 +2,18 @@
 // The Calibrate page's commands of Orlent JVP II XR: stop finding (by the procedure runner and
 // by hand), the open stop adjustment, automatic tuning, full open and closed, the manual
 // setpoint, reset to factory, hot swap, the signal and pressure calibrations, Apply, the Advanced
-// Tuning Parameters dialog and live tuning. Synchronous on the UI thread over the page's model;
-// the dialogs and the procedure runner are reached through CalibrateDialogs and
-// CalibrateProcedureRunner so tests script them. Server failures are thrown as KvComError.
+// Tuning Parameters dialog and live tuning. The steps the JVP2 runs alike are
+// PositionerCalibrateCommands'; this class gives them the JVP II XR's commands as hooks and adds
+// its own. Synchronous on the UI thread over the page's model; the dialogs and the procedure
+// runner are reached through CalibrateDialogs and CalibrateProcedureRunner so tests script them.
+// Server failures are thrown as KvComError.
 
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "dialogs/HotSwapModel.h"
-#include "positioner/CalibrateProcedures.h"
+#include "positioner/PositionerCalibrateCommands.h"
 #include "positioner/TuningValues.h"
 #include "setup/SetupRunner.h"
 
@@ -27,8 +29,8 @@ inline constexpr int kRunnerStopped = 3;
 
 inline constexpr char kMarginalPowerText[] =
     "Perform Find Stops is  not allowed when device is in marginal power";
-inline constexpr char kManualFindStopsCaption[] = "Manual Find Stops";
-inline constexpr char kManualFindStopsFailed[] = "Manual Find Stops Failed";
+using kv::appkit::kManualFindStopsCaption;
+using kv::appkit::kManualFindStopsFailed;
 inline constexpr char kOpenStopSetText[] = "Open Stop Adjustment was set successfully.";
 inline constexpr char kOpenStopFailedText[] = "Failed to set Open Stop Adjustment.";
 inline constexpr char kSoftwareLimitsText[] =
@@ -75,19 +77,13 @@ struct CalibrateDialogs {
     std::function<void(bool on)> waitCursor;
 };
 
-class Jvp2xrCalibrateCommands final : public kv::appkit::CalibrateProcedures {
+class Jvp2xrCalibrateCommands final : public kv::appkit::PositionerCalibrateCommands {
 public:
     Jvp2xrCalibrateCommands(Jvp2xrCalibrateModel& model, CalibrateDialogs dialogs);
 
     // Until the program has a set-up runner the procedures say that they are not available.
     void SetRunner(CalibrateProcedureRunner* runner) { m_runner = runner; }
 
-    void OnRunFindStops();
-    void OnManualFindStops();
-    void OnOpenStopAdjustment();
-    void OnRunAutoTune();
-    void OnSetMidScale();
-    void OnHotSwap();
     void OnCalibSignal();
     void OnCalibPressure();
     void OnAdvancedParameters();
@@ -95,24 +91,12 @@ public:
     void OnLiveTuning();
 
 private:
-    bool MarginalPower() const;
-    // 155 to the closed or the open end; false (told) when the device did not take it.
-    bool MoveToStop(bool open);
-    bool AcceptStop(bool high);
     // The open or closed setpoint written, then the setpoints read back after the pause.
     void StrokeTo(bool open) override;
     bool SendCommand(int command) override;
     bool TakeTuningToApply() override;
     bool StoreAndWriteTuning() override;
     void WaitCursor(bool on) override { m_dialogs.waitCursor(on); }
-    std::optional<double> SupplyPressure();
-    // The runner's run of `task`; the page's update timer restarts when it throws.
-    kv::appkit::TaskRun RunProcedure(int task, const CalibrateRun& run);
-    // The page's side of a tuning's run: what the device holds read back (216) and shown; after
-    // a finished tuning the page's beta and stroke time put back where the tuning left them and
-    // the set written. Nothing is read or written after a stop the runner gave up, a lost line or
-    // a put-back the device did not take: the runner has told why.
-    void AfterAutoTune(const kv::appkit::TaskRun& run, int beta, int strokeTime, int direction);
 
     Jvp2xrCalibrateModel& m_model;
     CalibrateDialogs m_dialogs;

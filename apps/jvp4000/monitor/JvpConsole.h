@@ -7,17 +7,13 @@
 // them. UI thread only.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+// Declares the console's line, request block and options, which this console's functions take
+// as Orlent Pallas's do, and the prompts it runs.
 #include "overview/PallasConsole.h"
-
-class CmdCtrlBlock;
-
-namespace kv::appkit {
-struct ConsoleLine;
-struct HartConsoleOptions;
-}  // namespace kv::appkit
 
 namespace kv::jvp4000 {
 

@@ -11,7 +11,6 @@
 #include <array>
 #include <functional>
 #include <map>
-#include <memory>
 
 #include "controller/ControllerMonitorModel.h"
 #include "controls/WaitCursorCount.h"

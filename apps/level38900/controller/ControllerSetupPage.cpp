@@ -44,6 +44,20 @@ Hooks* ControllerMonitorOf() {
                                    : nullptr;
 }
 
+// A radio button of `group` on `page`, named after its dialog id.
+QRadioButton* AddRadio(QWidget* page, QButtonGroup* group, const char* caption, int id) {
+    auto* radio = new QRadioButton(QString::fromLatin1(caption), page);
+    radio->setObjectName(QStringLiteral("radio%1").arg(id));
+    group->addButton(radio);
+    return radio;
+}
+
+QCheckBox* AddCheck(QWidget* page, const char* caption, int id) {
+    auto* box = new QCheckBox(QString::fromLatin1(caption), page);
+    box->setObjectName(QStringLiteral("check%1").arg(id));
+    return box;
+}
+
 }  // namespace controller_setup_page
 
 using namespace controller_setup_page;
@@ -68,19 +82,6 @@ CRangeEdit* ControllerSetupPage::AddEdit(SetupEdit edit, int id, int whole, int 
         });
     }
     return field;
-}
-
-QRadioButton* ControllerSetupPage::AddRadio(QButtonGroup* group, const char* caption, int id) {
-    auto* radio = new QRadioButton(QString::fromLatin1(caption), this);
-    radio->setObjectName(QStringLiteral("radio%1").arg(id));
-    group->addButton(radio);
-    return radio;
-}
-
-QCheckBox* ControllerSetupPage::AddCheck(const char* caption, int id) {
-    auto* box = new QCheckBox(QString::fromLatin1(caption), this);
-    box->setObjectName(QStringLiteral("check%1").arg(id));
-    return box;
 }
 
 void ControllerSetupPage::Run(const char* where, void (ControllerSetupModel::*handler)()) {
@@ -119,11 +120,11 @@ QWidget* ControllerSetupPage::BuildSetpointGroup() {
     connect(m_units, &QComboBox::activated, this,
             [this] { Run("Setpoint Unit", &ControllerSetupModel::OnUnitChanged); });
     form->addRow(QStringLiteral("Setpoint Unit"), m_units);
-    m_tracking = AddCheck("Setpoint Tracking", 1279);
+    m_tracking = AddCheck(this, "Setpoint Tracking", 1279);
     connect(m_tracking, &QCheckBox::clicked, this,
             [this] { Run("Setpoint Tracking", &ControllerSetupModel::UpdateModified); });
     form->addRow(m_tracking);
-    m_ratio = AddCheck("Ratio Control Activation", 1280);
+    m_ratio = AddCheck(this, "Ratio Control Activation", 1280);
     connect(m_ratio, &QCheckBox::clicked, this,
             [this] { Run("Ratio Control", &ControllerSetupModel::OnRatioClicked); });
     form->addRow(m_ratio);
@@ -147,11 +148,11 @@ QWidget* ControllerSetupPage::BuildPidGroup() {
     form->addRow(QStringLiteral("Kd"), AddEdit(SetupEdit::Kd, 1067, -3, 0));
     form->addRow(QStringLiteral("Beta"), AddEdit(SetupEdit::Beta, 1068, 1, 0));
     auto* action = new QButtonGroup(box);
-    m_direct = AddRadio(action, "Direct", 7427);
-    m_reverse = AddRadio(action, "Reverse", 7428);
+    m_direct = AddRadio(this, action, "Direct", 7427);
+    m_reverse = AddRadio(this, action, "Reverse", 7428);
     auto* derivative = new QButtonGroup(box);
-    m_pv = AddRadio(derivative, "PV", 7429);
-    m_error = AddRadio(derivative, "Error", 7430);
+    m_pv = AddRadio(this, derivative, "PV", 7429);
+    m_error = AddRadio(this, derivative, "Error", 7430);
     for (QRadioButton* radio : {m_direct, m_reverse, m_pv, m_error}) {
         connect(radio, &QRadioButton::clicked, this,
                 [this] { Run("Controller action", &ControllerSetupModel::UpdateModified); });
@@ -188,14 +189,14 @@ QWidget* ControllerSetupPage::BuildAlarmGroup() {
     auto* box = new QGroupBox(QStringLiteral("Controller Alarms"), this);
     auto* grid = new QGridLayout(box);
     auto* type = new QButtonGroup(box);
-    m_absolute = AddRadio(type, "Absolute", 7431);
-    m_deviation = AddRadio(type, "Deviation", 7432);
+    m_absolute = AddRadio(this, type, "Absolute", 7431);
+    m_deviation = AddRadio(this, type, "Deviation", 7432);
     connect(m_absolute, &QRadioButton::clicked, this,
             [this] { Run("Absolute", &ControllerSetupModel::OnAbsolute); });
     connect(m_deviation, &QRadioButton::clicked, this,
             [this] { Run("Deviation", &ControllerSetupModel::OnDeviation); });
-    m_lowAlarm = AddCheck("Low Controller Alarm", 1281);
-    m_highAlarm = AddCheck("High Controller Alarm", 1282);
+    m_lowAlarm = AddCheck(this, "Low Controller Alarm", 1281);
+    m_highAlarm = AddCheck(this, "High Controller Alarm", 1282);
     for (QCheckBox* check : {m_lowAlarm, m_highAlarm}) {
         connect(check, &QCheckBox::clicked, this,
                 [this] { Run("Controller alarm", &ControllerSetupModel::OnAlarmBoxClicked); });

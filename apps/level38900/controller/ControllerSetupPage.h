@@ -14,7 +14,6 @@
 #include "sheet/LevelPageHooks.h"
 #include "ui/PropertyPage.h"
 
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -95,8 +94,6 @@ private:
     QWidget* BuildParameterGroup();
     QWidget* BuildAlarmGroup();
     CRangeEdit* AddEdit(SetupEdit edit, int id, int whole, int decimals);
-    QRadioButton* AddRadio(QButtonGroup* group, const char* caption, int id);
-    QCheckBox* AddCheck(const char* caption, int id);
     void Run(const char* where, void (ControllerSetupModel::*handler)());
 
     ControllerSetupModel m_model{*this};

@@ -20,7 +20,6 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 

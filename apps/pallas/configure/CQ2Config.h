@@ -5,7 +5,6 @@
 // not"; it marks whichever tab is visible when it arrives. UI thread only.
 
 #include <functional>
-#include <memory>
 
 #include "configure/ConfigureModel.h"
 #include "configure/LegacyFields.h"

@@ -4,7 +4,6 @@
 // reads the device: 1000 ms after activation, then 5000 ms after each read. UI thread only.
 
 #include <array>
-#include <memory>
 
 #include "status/CommunicationModel.h"
 #include "ui/PropertyPage.h"
