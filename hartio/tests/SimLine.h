@@ -93,6 +93,10 @@ public:
     }
 
     static constexpr auto kStep = std::chrono::milliseconds{1};
+    // A free step goes on to the next deadline a thread waits for, but no further than this:
+    // threads that look at the clock without waiting on it (the simulator's burst frames) see it
+    // move about as finely as a character of the line takes.
+    static constexpr auto kLongestStep = std::chrono::milliseconds{10};
 
 private:
     // Real time the driver waits for a written request to reach the other end, or for the line
@@ -110,7 +114,8 @@ private:
     // Real time the driver sleeps before it looks again at a clock it may not move.
     static constexpr auto kHeldLook = std::chrono::microseconds{100};
 
-    enum class Step { Hold, Free, Paced };
+    // Free steps a millisecond at a time; Skip steps up to the next deadline (FreeStep).
+    enum class Step { Hold, Free, Skip, Paced };
 
     // Whether and how the clock may move now.
     Step NextStep() {
@@ -139,7 +144,10 @@ private:
         if (!m_probes.mayAdvance()) {
             return Step::Hold;
         }
-        return awaiting && !m_probes.lineOwes ? Step::Paced : Step::Free;
+        if (awaiting && !m_probes.lineOwes) {
+            return Step::Paced;
+        }
+        return Step::Skip;
     }
 
     // A paced step is due once real time has caught up with the clock's lead.
@@ -161,8 +169,21 @@ private:
         if (step == Step::Hold || !PacedStepDue(step == Step::Paced)) {
             return false;
         }
-        m_clock.Advance(kStep);
+        m_clock.Advance(step == Step::Skip ? FreeStep() : kStep);
         return true;
+    }
+
+    // How far a step moves the clock while the probes watch the line: while nothing falls due on
+    // the way, stepping a millisecond at a time only costs the driver turns that a loaded machine
+    // gives it rarely. Without the probes (the server going) the clock keeps to single
+    // milliseconds: the wait for the IO thread to stop must leave that thread real time to end.
+    kv::platform::Duration FreeStep() const {
+        const auto now = m_clock.Now();
+        const auto next = m_clock.NextDeadline();
+        if (next == kv::platform::TimePoint::max() || next <= now + kStep) {
+            return kStep;
+        }
+        return std::min<kv::platform::Duration>(next - now, kLongestStep);
     }
 
     // Steps follow each other for up to kBurst of real time before the driver gives up the
