@@ -73,8 +73,7 @@ protected:
         options.baud = static_cast<unsigned>(baud);
         m_serial = std::make_unique<kv::hartsim::SerialSimulator>(m_line, options);
         m_serial->Start();
-        StartServer(
-            m_serial->Path(), [this] { return m_received.load(); }, false);
+        StartServer(m_serial->Path(), [this] { return m_received.load(); }, false, SimulatorOwes());
         ASSERT_EQ(m_server->OpenComPort(kSimPort, baud), S_OK);
         if (withDevice) {
             std::int16_t error = -99;
@@ -306,13 +305,17 @@ TEST_F(FlashLineTest, WithoutABootLoaderCommandsFail) {
 class ScriptedBootLoader {
 public:
     explicit ScriptedBootLoader(std::vector<std::uint8_t> answer)
-        : m_answer(std::move(answer)), m_fd(OpenPseudoTerminal(m_path)) {
+        : m_answer(std::move(answer)),
+          m_fd(OpenPseudoTerminal(m_path)),
+          m_serverSide(OpenServerSide(m_path)) {
         m_thread = std::jthread([this](std::stop_token stop) { Serve(stop); });
     }
     ~ScriptedBootLoader() {
         m_thread = {};
-        if (m_fd >= 0) {
-            ::close(m_fd);
+        for (const int fd : {m_fd, m_serverSide}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
         }
     }
     ScriptedBootLoader(const ScriptedBootLoader&) = delete;
@@ -320,6 +323,8 @@ public:
 
     const std::string& Path() const { return m_path; }
     std::uint64_t FramesSeen() const { return m_frames; }
+    // An answer lies unread at the server's end.
+    bool Owes() const { return kv::hartsim::UnreadByReader(m_serverSide); }
 
 private:
     void Serve(const std::stop_token& stop) {
@@ -345,6 +350,7 @@ private:
     std::vector<std::uint8_t> m_answer;
     std::string m_path;
     int m_fd = -1;
+    int m_serverSide = -1;  // OpenServerSide's
     std::atomic<std::uint64_t> m_frames{0};
     std::jthread m_thread;  // last: stopped before the members it uses go
 };
@@ -367,7 +373,7 @@ TEST_P(ScriptedAnswerTest, ModeCommand) {
     m_far = std::make_unique<ScriptedBootLoader>(Hex(c.answer));
     ScriptedBootLoader* far = m_far.get();
     StartServer(
-        far->Path(), [far] { return far->FramesSeen(); }, true);
+        far->Path(), [far] { return far->FramesSeen(); }, true, [far] { return far->Owes(); });
     int status = -99;
     std::uint8_t mode = 0xEE;
     ASSERT_EQ(m_server->FlashCommandM(&status, &mode), S_OK);

@@ -832,11 +832,14 @@ TEST_F(RawLineTest, ALineThatVanishesMidReplyEndsTheTryAsGone) {
     auto send = SendCommand1();
     ASSERT_TRUE(NextRequest());
     const std::uint64_t bytesBefore = m_server->LineBytesRead();
+    // No time passes from the first bytes to the hang-up.
+    m_driver->Hold(true);
     m_raw->Write(std::vector<std::uint8_t>(kReply1.begin(), kReply1.begin() + 9));
     ASSERT_TRUE(Eventually([&] { return m_server->LineBytesRead() - bytesBefore == 9; }));
     // The port waits for the rest of the header when the far end goes: the hang-up ends the
     // wait, not the reply wait running out.
     m_raw->Hangup();
+    m_driver->Hold(false);
     const RequestOutcome out = send.get();
     EXPECT_EQ(out.error, kStatusNoReply);
     // Found gone, the port was closed (a reply wait that ran out leaves it open).

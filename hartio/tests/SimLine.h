@@ -3,9 +3,12 @@
 // test's own KVSettings.ini maps COM port kSimPort to it, and the fake clock runs on a driver
 // thread. The driver moves the clock only while the server's IO thread waits for work, so no
 // fake time passes inside one pass of the IO loop (between a write and the purge of its echo),
-// it holds the clock while a request written to the line has not yet reached the simulator,
-// and it slows down while a reply is awaited, so that a slow real-time hand-over never looks
-// like a device that did not answer.
+// and it holds the clock while a request written to the line has not yet reached the far end
+// and whenever the line owes the server something (a request or a reply lying unread, a reply
+// being taken in or fallen due, a request the test read and has not answered yet); otherwise the
+// clock runs freely (a far end that cannot tell what it owes has it slowed down while a reply
+// is awaited instead). A slow real-time hand-over thus never looks like a device that did not
+// answer, and a quiet line's time-outs pass quickly.
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -31,6 +34,7 @@
 #include "ServerFixture.h"
 #include "kv/hartio/SerialPortProblem.h"
 #include "kv/hartsim/LineSimulator.h"
+#include "kv/hartsim/SerialPort.h"
 #include "kv/hartsim/SerialSimulator.h"
 #include "kv/platform/Paths.h"
 #include "kv/platform/ProfileFile.h"
@@ -52,7 +56,10 @@ public:
         Probe awaiting;           // a written request awaits its reply
         Counter requestsWritten;  // requests the server has written so far
         Counter requestsSeen;     // requests the other end of the line has received so far
-        Probe replyOwed;          // the other end owes a held-back reply already due (or none)
+        // The line owes the server something now (or none): a request or a reply lying unread,
+        // a reply being taken in or held back past its time. Without it the driver cannot tell
+        // and slows the clock down while a reply is awaited.
+        Probe lineOwes;
     };
 
     ClockDriver(kv::platform::FakeTimeSource& clock, Probes probes)
@@ -86,22 +93,29 @@ public:
     }
 
     static constexpr auto kStep = std::chrono::milliseconds{1};
+    // A free step goes on to the next deadline a thread waits for, but no further than this:
+    // threads that look at the clock without waiting on it (the simulator's burst frames) see it
+    // move about as finely as a character of the line takes.
+    static constexpr auto kLongestStep = std::chrono::milliseconds{10};
 
 private:
-    // Real time the driver waits for a written request to reach the other end, or for the other
-    // end to send a reply that has fallen due, before it goes on regardless (a test that wrote
-    // to nobody must not hang).
+    // Real time the driver waits for a written request to reach the other end, or for the line
+    // to pay what it owes, before it goes on regardless (a test that wrote to nobody, or a line
+    // nobody reads any more, must not hang).
     static constexpr auto kDeliveryLimit = std::chrono::milliseconds{500};
 
-    // While a reply is awaited the clock runs at most this many times faster than real time,
-    // so that bytes already on their way (through the kernel) reach the server before its
-    // reply wait ends: a second of reply wait takes at least 50 ms.
+    // While a reply is awaited and the driver cannot tell what the far end owes, the clock runs
+    // at most this many times faster than real time, so that an answer being worked out in real
+    // time comes before the server's reply wait ends: a second of reply wait takes at least 50 ms.
     static constexpr int kAwaitedSpeedUp = 20;
 
-    // Real time the driver steps on without yielding (see Run).
+    // Real time the driver steps on without giving up the processor (see Run).
     static constexpr auto kBurst = std::chrono::microseconds{500};
+    // Real time the driver sleeps before it looks again at a clock it may not move.
+    static constexpr auto kHeldLook = std::chrono::microseconds{100};
 
-    enum class Step { Hold, Free, Paced };
+    // Free steps a millisecond at a time; Skip steps up to the next deadline (FreeStep).
+    enum class Step { Hold, Free, Skip, Paced };
 
     // Whether and how the clock may move now.
     Step NextStep() {
@@ -112,11 +126,11 @@ private:
         const bool awaiting = m_probes.awaiting();
         const bool requestOnItsWay =
             awaiting && m_probes.requestsSeen() < m_probes.requestsWritten();
-        // A late reply goes out when the line's thread next looks at the clock; on a loaded
-        // machine that can be long after it fell due, and the reply wait must not run on
-        // meanwhile.
-        const bool replyOwed = m_probes.replyOwed && m_probes.replyOwed();
-        if (!requestOnItsWay && !replyOwed) {
+        // Bytes on their way, or a late reply that goes out when the line's thread next looks at
+        // the clock: on a loaded machine either can take long, and the reply wait must not run
+        // on meanwhile.
+        const bool lineOwes = m_probes.lineOwes && m_probes.lineOwes();
+        if (!requestOnItsWay && !lineOwes) {
             m_holdSince.reset();
         } else {
             const auto now = std::chrono::steady_clock::now();
@@ -130,7 +144,10 @@ private:
         if (!m_probes.mayAdvance()) {
             return Step::Hold;
         }
-        return awaiting ? Step::Paced : Step::Free;
+        if (awaiting && !m_probes.lineOwes) {
+            return Step::Paced;
+        }
+        return Step::Skip;
     }
 
     // A paced step is due once real time has caught up with the clock's lead.
@@ -145,30 +162,52 @@ private:
         return (fake + kStep - fakeStart) <= (real - realStart) * kAwaitedSpeedUp;
     }
 
-    // One step under the step mutex; whether the clock moved freely (no reply awaited).
+    // One step under the step mutex; whether the clock moved.
     bool TakeStep() {
         std::lock_guard guard(m_stepMutex);
         const Step step = m_held ? Step::Hold : NextStep();
         if (step == Step::Hold || !PacedStepDue(step == Step::Paced)) {
             return false;
         }
-        m_clock.Advance(kStep);
-        return step == Step::Free;
+        m_clock.Advance(step == Step::Skip ? FreeStep() : kStep);
+        return true;
     }
 
-    // Free steps follow each other for up to kBurst of real time before the driver gives up the
+    // How far a step moves the clock while the probes watch the line: while nothing falls due on
+    // the way, stepping a millisecond at a time only costs the driver turns that a loaded machine
+    // gives it rarely. Without the probes (the server going) the clock keeps to single
+    // milliseconds: the wait for the IO thread to stop must leave that thread real time to end.
+    kv::platform::Duration FreeStep() const {
+        const auto now = m_clock.Now();
+        const auto next = m_clock.NextDeadline();
+        if (next == kv::platform::TimePoint::max() || next <= now + kStep) {
+            return kStep;
+        }
+        return std::min<kv::platform::Duration>(next - now, kLongestStep);
+    }
+
+    // Steps follow each other for up to kBurst of real time before the driver gives up the
     // processor: a driver that yielded after every step would, on a core that busy processes
     // share, get its next turn only after each of them had run a whole time slice, and a second
-    // of the clock would take half a minute. Each step still asks the probes first; while a
-    // reply is awaited the driver yields after every step, so the threads that carry the reply
-    // get their turn between two.
+    // of the clock would take half a minute. Each step still asks the probes first, and the
+    // clock stands while the line owes the server something, however long the threads that
+    // carry it wait for their turn. A clock that may not move is looked at again after a short
+    // sleep, which leaves the processor to those threads rather than spinning beside them.
     void Run(const std::stop_token& stop) {
         while (!stop.stop_requested()) {
             const auto burstEnd = std::chrono::steady_clock::now() + kBurst;
-            while (!stop.stop_requested() && TakeStep() &&
-                   std::chrono::steady_clock::now() < burstEnd) {
+            bool stepped = false;
+            while (!stop.stop_requested() && TakeStep()) {
+                stepped = true;
+                if (std::chrono::steady_clock::now() >= burstEnd) {
+                    break;
+                }
             }
-            std::this_thread::yield();
+            if (stepped) {
+                std::this_thread::yield();
+            } else {
+                std::this_thread::sleep_for(kHeldLook);
+            }
         }
     }
 
@@ -200,14 +239,26 @@ inline int OpenPseudoTerminal(std::string& slavePath) {
     return fd;
 }
 
+// Our own descriptor of the side of a pseudo-terminal the server opens, to see what lies unread
+// in the server's input; it is closed in the programs a test starts, which would otherwise have
+// the line open.
+inline int OpenServerSide(const std::string& path) {
+    return path.empty() ? -1 : ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+}
+
 // The far end of a line played by the test itself: a pseudo-terminal whose slave the server
-// opens. The test reads the server's requests and writes whatever bytes a case needs.
+// opens. The test reads the server's requests and writes whatever bytes a case needs. The line
+// owes the server something from the moment the test has read a request until it writes to the
+// line, and while bytes it wrote lie unread at the server's end.
 class RawLine {
 public:
-    RawLine() : m_fd(OpenPseudoTerminal(m_path)) {}
+    RawLine()
+        : m_fd(OpenPseudoTerminal(m_path)),
+          m_slaveFd(OpenServerSide(m_path)) {}
     ~RawLine() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
+        Hangup();
+        if (m_slaveFd >= 0) {
+            ::close(m_slaveFd);
         }
     }
     RawLine(const RawLine&) = delete;
@@ -218,10 +269,18 @@ public:
 
     // The far end goes away (a modem unplugged): the server's side of the line is hung up.
     void Hangup() {
+        const std::lock_guard guard(m_fdMutex);
+        m_answering = false;
         if (m_fd >= 0) {
             ::close(m_fd);
             m_fd = -1;
         }
+    }
+    // The test has read a request it has not yet answered, or bytes it wrote lie unread at the
+    // server's end.
+    bool Owes() const {
+        const std::lock_guard guard(m_fdMutex);
+        return m_fd >= 0 && (m_answering || kv::hartsim::UnreadByReader(m_slaveFd));
     }
 
     // Reads one whole request (preambles to trailing 0xFF); empty when none comes in time.
@@ -235,6 +294,7 @@ public:
                 m_pending.insert(m_pending.end(), chunk, chunk + n);
             }
             if (auto frame = TakeRequest(); !frame.empty()) {
+                m_answering = true;
                 ++m_requests;
                 return frame;
             }
@@ -243,8 +303,9 @@ public:
         return {};
     }
 
-    void Write(const std::vector<std::uint8_t>& bytes) const {
+    void Write(const std::vector<std::uint8_t>& bytes) {
         ASSERT_EQ(::write(m_fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        m_answering = false;
     }
 
 private:
@@ -273,9 +334,12 @@ private:
     }
 
     std::string m_path;
+    mutable std::mutex m_fdMutex;  // guards m_fd against Owes's looks from the clock's driver
     int m_fd = -1;
+    int m_slaveFd = -1;  // OpenServerSide's
     std::vector<std::uint8_t> m_pending;
     std::atomic<std::uint64_t> m_requests{0};
+    std::atomic<bool> m_answering{false};
 };
 
 // The fixture: devices are added to m_line before StartLine.
@@ -309,9 +373,12 @@ protected:
         options.pace = pace;
         m_serial = std::make_unique<kv::hartsim::SerialSimulator>(m_line, options);
         m_serial->Start();
-        StartServer(
-            m_serial->Path(), [this] { return m_received.load(); }, open,
-            [this] { return m_line.LateReplyDue(); });
+        StartServer(m_serial->Path(), [this] { return m_received.load(); }, open, SimulatorOwes());
+    }
+
+    // Whether the simulator's line owes the server something now.
+    ClockDriver::Probe SimulatorOwes() {
+        return [this] { return m_serial->OwedUntil() <= kv::platform::Clock().Now(); };
     }
 
     // The same with the test playing the far end of the line.
@@ -319,11 +386,12 @@ protected:
         m_raw = std::make_unique<RawLine>();
         RawLine* raw = m_raw.get();
         StartServer(
-            raw->Path(), [raw] { return raw->RequestsSeen(); }, open);
+            raw->Path(), [raw] { return raw->RequestsSeen(); }, open,
+            [raw] { return raw->Owes(); });
     }
 
     void StartServer(const std::string& path, ClockDriver::Counter requestsSeen, bool open,
-                     ClockDriver::Probe replyOwed = {}) {
+                     ClockDriver::Probe lineOwes) {
         ASSERT_TRUE(m_env.MapPort(kSimPort, path));
         m_server = MakeServer();
         ASSERT_TRUE(m_server);
@@ -345,7 +413,7 @@ protected:
                                          },
                                          [server] { return server->IsAwaitingReply(); },
                                          [server] { return server->FramesWritten(); },
-                                         std::move(requestsSeen), std::move(replyOwed)});
+                                         std::move(requestsSeen), std::move(lineOwes)});
         if (open) {
             ASSERT_EQ(m_server->OpenComPort(kSimPort, kSimBaud), S_OK)
                 << kv::hartio::SerialPortProblem(kSimPort);

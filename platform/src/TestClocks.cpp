@@ -128,6 +128,15 @@ std::size_t FakeTimeSource::PendingWaiters() const {
     return m_waiters.size();
 }
 
+TimePoint FakeTimeSource::NextDeadline() const {
+    std::lock_guard guard(m_mutex);
+    TimePoint next = TimePoint::max();
+    for (const Waiter& w : m_waiters) {
+        next = std::min(next, w.deadline);
+    }
+    return next;
+}
+
 FastTimeSource::FastTimeSource(double factor)
     : m_rate{factor, std::chrono::steady_clock::now(), {}},
       m_wallStart(std::chrono::system_clock::now()) {

@@ -84,6 +84,23 @@ TEST_F(FakeClockTest, SleepEndsWhenTheClockPassesItsEnd) {
     EXPECT_EQ(slept.wait_for(seconds{5}), std::future_status::ready);
 }
 
+// What a driver of the clock may jump to: the earliest deadline of the waits still pending.
+TEST_F(FakeClockTest, NextDeadlineIsTheEarliestPendingWaitsEnd) {
+    EXPECT_EQ(m_clock.NextDeadline(), TimePoint::max()) << "nothing waits";
+    const TimePoint start = m_clock.Now();
+    auto late = std::async(std::launch::async, [] { Sleep(300); });
+    auto early = std::async(std::launch::async, [] { Sleep(100); });
+    ASSERT_TRUE(m_clock.WaitForWaiters(2));
+    EXPECT_EQ(m_clock.NextDeadline(), start + milliseconds{100});
+    // Advance returns once the woken sleep has ended.
+    m_clock.Advance(milliseconds{150});
+    EXPECT_EQ(early.wait_for(seconds{5}), std::future_status::ready);
+    EXPECT_EQ(m_clock.NextDeadline(), start + milliseconds{300});
+    m_clock.Advance(milliseconds{150});
+    EXPECT_EQ(late.wait_for(seconds{5}), std::future_status::ready);
+    EXPECT_EQ(m_clock.NextDeadline(), TimePoint::max());
+}
+
 TEST_F(FakeClockTest, TimerRoutineThatReArmsIsServedAtEachDueTime) {
     Journal journal(m_clock);
     OneShotTimer timer;

@@ -1,9 +1,12 @@
 #include "kv/hartsim/SerialPort.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
@@ -39,6 +42,18 @@ void MakeRaw(int fd, const std::string& name) {
     if (tcsetattr(fd, TCSANOW, &tio) != 0) {
         ThrowErrno("tcsetattr " + name);
     }
+}
+
+// The bytes in the input of terminal `fd`. What the other side wrote reaches the input only
+// when a kernel worker next runs, which on a loaded machine can be long after the write; a poll
+// waits for the hand-over first, so bytes on their way are counted too.
+int QueuedInput(int fd) {
+    pollfd look{fd, POLLIN, 0};
+    int queued = 0;
+    if (fd < 0 || poll(&look, 1, 0) < 0 || ioctl(fd, FIONREAD, &queued) != 0) {
+        return 0;
+    }
+    return queued;
 }
 
 }  // namespace
@@ -107,6 +122,20 @@ void SerialPort::Close() {
             *fd = -1;
         }
     }
+}
+
+bool UnreadInput(int fd) { return QueuedInput(fd) > 0; }
+
+bool UnreadByReader(int fd) {
+    const int queued = QueuedInput(fd);
+    if (queued <= 0) {
+        return false;
+    }
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0 || (tio.c_lflag & ICANON) != 0 || tio.c_cc[VTIME] != 0) {
+        return true;
+    }
+    return queued >= std::max<int>(tio.c_cc[VMIN], 1);
 }
 
 }  // namespace kv::hartsim

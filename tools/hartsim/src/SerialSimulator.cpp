@@ -1,8 +1,6 @@
 #include "kv/hartsim/SerialSimulator.h"
 
 #include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,25 +65,6 @@ void SerialSimulator::Stop() {
 
 std::chrono::steady_clock::time_point SerialSimulator::OwedUntil() const {
     using TimePoint = std::chrono::steady_clock::time_point;
-    const auto unread = [](int fd) {
-        int queued = 0;
-        return fd >= 0 && ioctl(fd, FIONREAD, &queued) == 0 && queued > 0;
-    };
-    // Our reply lies unread at the master's end only if the master can see it: a reader that
-    // sets the terminal's minimum count (no inter-character time, raw input) is not woken before
-    // that many bytes have come, and owes nothing until then; the rest is ours to send, on the
-    // clock, so the clock must run.
-    const auto unreadByMaster = [](int fd) {
-        int queued = 0;
-        if (fd < 0 || ioctl(fd, FIONREAD, &queued) != 0 || queued <= 0) {
-            return false;
-        }
-        termios tio{};
-        if (tcgetattr(fd, &tio) != 0 || (tio.c_lflag & ICANON) != 0 || tio.c_cc[VTIME] != 0) {
-            return true;
-        }
-        return queued >= std::max<int>(tio.c_cc[VMIN], 1);
-    };
     const TimePoint now = kv::platform::Clock().Now();
     {
         std::lock_guard lock(m_portMutex);
@@ -93,7 +72,9 @@ std::chrono::steady_clock::time_point SerialSimulator::OwedUntil() const {
             return TimePoint::max();  // no line: nothing can be owed on it
         }
         // The master's request not yet read here, or our reply not yet read by the master.
-        if (unread(m_port->Fd()) || unreadByMaster(m_port->FarEndFd())) {
+        // Our reply lies unread at the master's end only if the master can see it; the rest of a
+        // reply its reader waits for is ours to send, on the clock, so the clock must run.
+        if (UnreadInput(m_port->Fd()) || UnreadByReader(m_port->FarEndFd())) {
             return now;
         }
     }

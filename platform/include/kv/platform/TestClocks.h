@@ -32,6 +32,8 @@ public:
     // test start a thread and advance once that thread is waiting.
     bool WaitForWaiters(std::size_t n, std::chrono::milliseconds realLimit = std::chrono::seconds{5});
     std::size_t PendingWaiters() const;
+    // The earliest deadline of the pending waits; TimePoint::max() when none waits.
+    TimePoint NextDeadline() const;
 
 private:
     struct Waiter {

@@ -43,4 +43,14 @@ private:
     std::string m_path;
 };
 
+// Whether bytes lie unread in the input of the terminal whose descriptor `fd` is, counting bytes
+// its other side wrote that the kernel has not yet handed over to the input.
+bool UnreadInput(int fd);
+
+// Whether bytes lie in the input of the terminal whose descriptor `fd` is (a pseudo-terminal's
+// slave side) that its reader can see: one that sets a minimum count (raw input, no
+// inter-character time) is not woken before that many bytes have come, and until then nothing
+// lies unread for it.
+bool UnreadByReader(int fd);
+
 }  // namespace kv::hartsim
