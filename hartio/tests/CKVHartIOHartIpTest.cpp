@@ -589,9 +589,11 @@ TEST(HartIpKeepAliveTest, TheIoThreadKeepsAQuietSessionOpenPastTheInactivityTime
     ASSERT_EQ(server->Initialize(), S_OK);
     IdleClockDriver driver(clock, *server);
     ASSERT_EQ(server->SetHartIPMode(kLoopback, hartsim.Port()), S_OK);
-    // Five inactivity times without a request.
+    // Five inactivity times without a request. The driver hands each of its steps to the IO
+    // thread (about half a minute of real time on a quiet machine, and more than twice that under
+    // a CI run's load), so only a hang reaches the real-time limit.
     const auto end = clock.Now() + std::chrono::minutes{10};
-    const auto realLimit = std::chrono::steady_clock::now() + std::chrono::seconds{60};
+    const auto realLimit = std::chrono::steady_clock::now() + std::chrono::seconds{240};
     while (clock.Now() < end && std::chrono::steady_clock::now() < realLimit) {
         std::this_thread::sleep_for(std::chrono::milliseconds{1});
     }
@@ -652,10 +654,11 @@ protected:
         m_server.Reset();
         m_driver.reset();
     }
-    // Lets fake time pass (the driver moves it while the IO thread waits).
+    // Lets fake time pass (the driver moves it while the IO thread waits); only a hang reaches
+    // the real-time limit.
     void Pass(std::chrono::milliseconds span) {
         const auto end = m_clock.Now() + span;
-        const auto realLimit = std::chrono::steady_clock::now() + std::chrono::seconds{60};
+        const auto realLimit = std::chrono::steady_clock::now() + std::chrono::seconds{240};
         while (m_clock.Now() < end && std::chrono::steady_clock::now() < realLimit) {
             std::this_thread::sleep_for(std::chrono::milliseconds{1});
         }
