@@ -12,8 +12,10 @@
 namespace kv::hartsim {
 
 // Real time after which a gated clock goes on although the line still owes something: longer than
-// a thread of a loaded machine waits for its turn, far shorter than any test's limit.
-inline constexpr auto kLineStopLimit = std::chrono::seconds{2};
+// a thread of a loaded machine waits for its turn, far shorter than any test's limit. No passing
+// test reaches it (a line owes for good only when something hangs); 2 s was reached on 2 cores
+// running 32 sanitized tests beside a build.
+inline constexpr auto kLineStopLimit = std::chrono::seconds{10};
 
 // Gates `clock` on what `serial` owes. The gate goes (`clock.SetGate({})`) before `serial` does.
 inline void GateClockOnLine(kv::platform::GatedTimeSource& clock, const SerialSimulator& serial) {
