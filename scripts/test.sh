@@ -33,8 +33,12 @@ tsan_build="${build}-tsan"
 cmake -S "$here" -B "$tsan_build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR=ON -DKV_SANITIZE=OFF -DKV_TSAN=ON \
   -DKV_BUILD_TESTS=ON >/dev/null
-# (A session of its own, so that an early exit stops the whole build, Ninja's compilers too.)
-setsid nice -n 19 cmake --build "$tsan_build" -j "$jobs" --target devframework_worker_tests \
+# (A session of its own, so that an early exit stops the whole build, Ninja's compilers too. Where
+# the kernel groups each session's processes for scheduling (autogroup), a group shares the CPU
+# equally with the others whatever its processes' nice levels: niced alone, a build in a session
+# of its own took two thirds of a core from a process beside it. So the group itself is niced.)
+setsid bash -c 'echo 19 > /proc/self/autogroup 2>/dev/null || true; exec nice -n 19 "$@"' \
+  tsan-build cmake --build "$tsan_build" -j "$jobs" --target devframework_worker_tests \
   > "$tsan_build/build.log" 2>&1 &
 tsan_pid=$!
 trap 'kill -- "-$tsan_pid" 2>/dev/null || true' EXIT
