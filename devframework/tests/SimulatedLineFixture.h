@@ -26,6 +26,7 @@
 #include "kv/platform/Clock.h"
 #include "kv/platform/GatedTimeSource.h"
 #include "kv/platform/ProfileFile.h"
+#include "kv/platform/ScopedClockRate.h"
 #include "kv/platform/TestClocks.h"
 
 namespace kv::devframework::test {
@@ -65,9 +66,11 @@ protected:
         ASSERT_EQ(m_server->Initialize(), S_OK);
         // The open sleeps out the modem's settle time, in which nothing is on the line and
         // nothing can answer: the clock runs through it as through a gone line's time-outs.
-        m_clock.SetFactor(kSettleSpeedUp);
-        const HRESULT opened = m_server->OpenComPort(kSimPort, kBaud);
-        m_clock.SetFactor(kClockSpeedUp);
+        HRESULT opened = E_FAIL;
+        {
+            const kv::platform::ScopedClockRate settle{m_clock, kSettleSpeedUp};
+            opened = m_server->OpenComPort(kSimPort, kBaud);
+        }
         ASSERT_EQ(opened, S_OK) << kv::hartio::SerialPortProblem(kSimPort);
         m_scope = std::make_unique<HartServerScope>(m_server.Get());
         kv::hartsim::GateClockOnLine(m_clock, *m_serial);

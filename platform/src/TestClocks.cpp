@@ -168,6 +168,10 @@ void FastTimeSource::SetFactor(double factor) {
     m_rate = {factor, real, At(m_rate, real)};
 }
 
+double FastTimeSource::Factor() const {
+    return CurrentRate().factor;
+}
+
 WaitEnd FastTimeSource::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
                                   TimePoint deadline, const std::function<bool()>& pred, bool) {
     if (deadline == TimePoint::max()) {

@@ -4,12 +4,15 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "kv/platform/Clock.h"
 #include "kv/platform/Event.h"
+#include "kv/platform/GatedTimeSource.h"
+#include "kv/platform/ScopedClockRate.h"
 #include "kv/platform/TestClocks.h"
 #include "kv/platform/Timers.h"
 
@@ -200,6 +203,43 @@ TEST(FastClockTest, ARaisedRateKeepsTimeGoingOnAndShortensARunningWait) {
     ASSERT_TRUE(ended) << "the wait kept the rate it began with";
     EXPECT_EQ(waited.get(), WaitEnd::TimedOut);
     EXPECT_GE(Clock().Now() - start, std::chrono::hours{1});
+}
+
+// The rate guard on both test clocks whose rate a test changes.
+template <class RatedClock>
+class ScopedClockRateTest : public ::testing::Test {
+protected:
+    static constexpr double kFixtureRate = 5.0;
+    RatedClock m_clock{kFixtureRate};
+};
+using RatedClocks = ::testing::Types<FastTimeSource, GatedTimeSource>;
+TYPED_TEST_SUITE(ScopedClockRateTest, RatedClocks);
+
+TYPED_TEST(ScopedClockRateTest, PutsBackTheRateItFoundWhateverTheScopeSet) {
+    auto& clock = this->m_clock;
+    {
+        const ScopedClockRate goneLine{clock, 200.0};
+        EXPECT_EQ(clock.Factor(), 200.0);
+        {
+            const ScopedClockRate kept{clock};
+            clock.SetFactor(1e5);
+            EXPECT_EQ(clock.Factor(), 1e5);
+        }
+        EXPECT_EQ(clock.Factor(), 200.0) << "the inner scope's change is undone";
+    }
+    EXPECT_EQ(clock.Factor(), TestFixture::kFixtureRate);
+}
+
+TYPED_TEST(ScopedClockRateTest, PutsTheRateBackWhenTheScopeThrows) {
+    auto& clock = this->m_clock;
+    const TimePoint before = clock.Now();
+    const auto lineGoes = [&clock] {
+        const ScopedClockRate goneLine(clock, 200.0);
+        throw std::runtime_error("the line went");
+    };
+    EXPECT_THROW(lineGoes(), std::runtime_error);
+    EXPECT_EQ(clock.Factor(), TestFixture::kFixtureRate);
+    EXPECT_GE(clock.Now(), before) << "time never jumps back";
 }
 
 TEST(ScopedTimeSourceTest, RestoresThePreviousSource) {

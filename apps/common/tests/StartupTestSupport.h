@@ -28,6 +28,7 @@
 #include "kv/platform/GatedTimeSource.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
+#include "kv/platform/ScopedClockRate.h"
 #include "kv/platform/TestClocks.h"
 #include "settings/ProductSettings.h"
 
@@ -129,6 +130,19 @@ protected:
     }
 };
 
+// Lets `startup`'s program shut down at the clock's rate its sheet began with, whatever rate the
+// sheet left: a test may run the clock faster through a gone line's time-outs, and the program's
+// shut-down waits for the server's thread on this clock and ends the process when the thread is
+// late; at a sped-up rate a loaded machine's scheduling alone would be late. Every fixture that
+// runs a program's sheet on a clock whose rate its tests change sets this up once.
+template <class Startup, class RatedClock>
+void ShutDownAtTheSheetsRate(SheetStartup<Startup>& startup, RatedClock& clock) {
+    startup.aroundSheet = [&clock](const std::function<void()>& run) {
+        const kv::platform::ScopedClockRate sheetsRate{clock};
+        run();
+    };
+}
+
 // The same against the recording server, whose creation can fail.
 template <class Startup>
 class RecordingStartup : public SheetStartup<Startup> {
@@ -225,17 +239,11 @@ constexpr double kSimSpeedUp = 5.0;
 template <class TestStartup, class Base = ::testing::Test>
 class StartupLineTest : public StartupTestBase<Base> {
 protected:
-    // A test may run the clock faster through a gone line's time-outs. The program's shut-down
-    // waits for the server's thread on this clock, and ends the process when the thread is late:
-    // at a sped-up rate a loaded machine's scheduling alone would be late. So the shut-down runs
-    // at the rate the sheet began with. (A program's own sheet, in the tours, keeps the rate.)
+    // The program shuts down at the rate its sheet began with (a program's own sheet, in the
+    // tours, keeps the rate).
     StartupLineTest() {
         if constexpr (requires { m_startup.aroundSheet; }) {
-            m_startup.aroundSheet = [this](const std::function<void()>& run) {
-                const double factor = m_clock.Factor();
-                run();
-                m_clock.SetFactor(factor);
-            };
+            ShutDownAtTheSheetsRate(m_startup, m_clock);
         }
     }
 

@@ -573,7 +573,7 @@ TEST_F(GlmxConsoleLineTest, ANoisyLineGivesTheReplyOrFailed) {
         // Last, and late by more than the server's tries can take on a loaded machine: the
         // transmitter answers the same request once the delay has passed, so a case after it
         // would be answered by the held reply.
-        {"Late", {{FaultKind::Delayed, 0, 0, std::chrono::seconds{30}}}, false},
+        {"Late", {kv::hartsim::kTooLateReply}, false},
     };
     ASSERT_NO_FATAL_FAILURE(StartLine());
     RunProgram([&](IKVHartIO&) {

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "ClockHelpers.h"
 #include "GlmxLineFixture.h"
+#include "MonitorTicks.h"
 #include "hart/NoWaitBlock.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Clock.h"
@@ -146,27 +146,20 @@ protected:
     // read's reply waits until the tick has sent both, as on a machine whose UI thread is not
     // held up between two calls, so that the poll always finds the server busy with the mode read.
     void Tick(GlmxMonitorModel& model) {
-        const std::uint32_t start = kv::platform::GetTickCount();
         const bool first = !m_ticked;
         m_ticked = true;
-        if (first) {
-            HoldNextReply();
-        }
-        model.OnTimer();
-        if (first) {
-            ReleaseHeldReply();
-        }
-        AwaitTickEnd(model, start);
-    }
-    // The rest of a tick that began at `start` (the platform's tick count).
-    static void AwaitTickEnd(GlmxMonitorModel& model, std::uint32_t start) {
-        ASSERT_TRUE(
-            kv::hartio::test::Eventually([&model] { return !model.ReadsUnderWay(); }, kHangLimit))
-            << "a read's exchange never ended";
-        const std::chrono::milliseconds elapsed{kv::platform::GetTickCount() - start};
-        if (elapsed < kMonitorPollPeriod) {
-            kv::platform::Sleep(kMonitorPollPeriod - elapsed);
-        }
+        kv::appkit::test::RunMonitorTicks(
+            model,
+            [&] {
+                if (first) {
+                    HoldNextReply();
+                }
+                model.OnTimer();
+                if (first) {
+                    ReleaseHeldReply();
+                }
+            },
+            kMonitorPollPeriod);
     }
     // The transmitter's answer to the next request it hears waits until ReleaseHeldReply: the
     // test can look at a read that is surely still under way.
@@ -403,10 +396,10 @@ TEST_F(GlmxMonitorModelTest, ATickWhileOneIsHandledDoesNothingAndAPendingPollIsW
         model.OnTimer();
         EXPECT_EQ(model.PollStatus(), 0);
         // The poll is still under way: the tick ends without a request.
-        const std::uint32_t start = kv::platform::GetTickCount();
+        const kv::platform::TimePoint start = kv::platform::Clock().Now();
         model.OnTimer();
         ReleaseHeldReply();
-        AwaitTickEnd(model, start);
+        kv::appkit::test::AwaitMonitorTickEnd(model, start, kMonitorPollPeriod);
         EXPECT_EQ(Frames(), CommandList{3});
     });
 }

@@ -958,7 +958,7 @@ const FaultCase kFaultCases[] = {
     {"lost once", {Fault{FaultKind::NoReply}}, kWriteOrder, true},
     {"lost four times", kLostFourTimes, {165}, false},
     {"busy four times", std::vector<Fault>(4, Fault{FaultKind::Busy}), {165}, false},
-    {"late", {Fault{FaultKind::Delayed, 0, 0, kv::hartsim::kTooLateDelay}}, {165}, false},
+    {"late", {kv::hartsim::kTooLateReply}, {165}, false},
     {"refused", std::vector<Fault>(4, Fault{FaultKind::ResponseCode, 7, 0}), {165}, false},
 };
 

@@ -331,7 +331,7 @@ TEST_F(Jvp1ConsoleLineTest, ANoisyLineGivesTheReplyOrFailed) {
          false},
         // Last, and late by more than the server's tries can take on a loaded machine: the
         // device answers the same request once the delay has passed.
-        {"Late", {{FaultKind::Delayed, 0, 0, std::chrono::seconds{30}}}, false},
+        {"Late", {kv::hartsim::kTooLateReply}, false},
     };
     StartLine();
     RunProgram([&] {

@@ -648,7 +648,7 @@ const FaultCase kFaultCases[] = {
     {"lost once", {Fault{FaultKind::NoReply}}, {179, 165}, true, 0},
     {"lost four times", kLostFourTimes, {179}, false, 179},
     {"busy four times", std::vector<Fault>(4, Fault{FaultKind::Busy}), {179}, false, 179},
-    {"late", {Fault{FaultKind::Delayed, 0, 0, kv::hartsim::kTooLateDelay}}, {179}, false, 179},
+    {"late", {kv::hartsim::kTooLateReply}, {179}, false, 179},
     {"refused", std::vector<Fault>(4, Fault{FaultKind::ResponseCode, 7, 0}), {179}, false, 179},
     {"line gone after 179", After179(kLostFourTimes), {179, 165}, false, 165},
 };

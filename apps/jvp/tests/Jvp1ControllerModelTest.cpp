@@ -21,6 +21,7 @@
 #include "dialogs/Jvp1ModeChoices.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/platform/Clock.h"
+#include "kv/platform/ScopedClockRate.h"
 #include "monitor/Jvp1MonitorCommands.h"
 #include "sheet/Jvp1Sheet.h"
 
@@ -114,9 +115,8 @@ protected:
 
     // The simulated process runs on for `time` while nothing is on the line.
     void LetProcessRun(seconds time) {
-        m_clock.SetFactor(kSettleSpeedUp);
+        const kv::platform::ScopedClockRate settle{m_clock, kSettleSpeedUp};
         kv::platform::Sleep(time);
-        m_clock.SetFactor(kv::appkit::test::kSimSpeedUp);
     }
 
     // Monitor ticks until the page shows what `done` waits for (the live reads do not wait, so
@@ -423,13 +423,16 @@ TEST_P(Jvp1ControllerLineFaultTest, SetLocalCountsOnlyATakenWrite) {
     Run({}, remote, [&](Jvp1MonitorModel&, Jvp1MonitorCommands&) {
         ASSERT_EQ(m_model->Mode(), Jvp1ControllerMode::Remote);
         m_line.ScriptFaults(0, c.faults);
-        if (c.gone) {
-            m_line.SetFaultRate(FaultKind::NoReply, 1.0);
-            m_clock.SetFactor(200.0);
+        {
+            // A gone line's tries pass on a faster clock.
+            std::optional<kv::platform::ScopedClockRate<kv::platform::GatedTimeSource>> goneLine;
+            if (c.gone) {
+                m_line.SetFaultRate(FaultKind::NoReply, 1.0);
+                goneLine.emplace(m_clock, 200.0);
+            }
+            m_model->OnSetLocal();
         }
-        m_model->OnSetLocal();
         m_line.SetFaultRate(FaultKind::NoReply, 0.0);
-        m_clock.SetFactor(kv::appkit::test::kSimSpeedUp);
         EXPECT_EQ(Commands(), std::vector<int>{kCmdWriteLocalRemote});
         EXPECT_EQ(m_posted.size(), c.taken ? 1U : 0U);
         const Jvp1ControllerMode shown =

@@ -591,7 +591,7 @@ const FaultCase kFaultCases[] = {
     {"busy once", {Fault{FaultKind::Busy}}, {176, 177, 174}, true, 0},
     {"wrong address once", {Fault{FaultKind::WrongAddress}}, {176, 177, 174}, true, 0},
     {"176 lost four times", kLostFourTimes, {176}, false, 176},
-    {"176 late", {Fault{FaultKind::Delayed, 0, 0, kv::hartsim::kTooLateDelay}}, {176}, false, 176},
+    {"176 late", {kv::hartsim::kTooLateReply}, {176}, false, 176},
     {"177 refused",
      AfterAnswers(1, std::vector<Fault>(4, Fault{FaultKind::ResponseCode, 7, 0})),
      {176, 177},

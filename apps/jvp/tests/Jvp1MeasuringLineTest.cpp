@@ -28,6 +28,7 @@
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Clock.h"
 #include "kv/platform/Notifier.h"
+#include "kv/platform/ScopedClockRate.h"
 #include "kv/rc/ProgramTexts.h"
 #include "setup/BoundProcedureTasks.h"
 #include "setup/BoundStoreSetupDevice.h"
@@ -48,9 +49,6 @@ using test::JvpStepRequest;
 constexpr int kDiagnosticMode = 7;
 constexpr int kCalibrateMode = 6;
 constexpr int kResponseBusyBit = 0x2000;
-// Due far beyond every try of the server, also when a loaded machine stretches the tries on the
-// fast clock; no test waits for it (a later read asks for another block).
-constexpr std::chrono::milliseconds kLate = std::chrono::seconds{30};
 
 class MeasuringLineTest : public test::Jvp1LineOn<> {
 protected:
@@ -158,7 +156,8 @@ const Spoil kSpoils[] = {
     {"busy", Fault{FaultKind::Busy}},
     {"short", Fault{}, true, 20},
     {"lost", Fault{FaultKind::NoReply}},
-    {"late", Fault{FaultKind::Delayed, 0, 0, kLate}, false},
+    // No test waits for the late reply: a later read asks for another block.
+    {"late", kv::hartsim::kTooLateReply, false},
     {"wrong_address", Fault{FaultKind::WrongAddress}},
 };
 
@@ -623,9 +622,10 @@ protected:
         ASSERT_EQ(device.Send(189), ak::kSendAnswered);
         ASSERT_EQ(Jvp1BusyProbe(), ak::SetupTaskSet::Poll::Busy);
         // The device tunes for 20 s; nothing is exchanged meanwhile, so the clock may run fast.
-        m_clock.SetFactor(100.0);
-        kv::platform::Sleep(std::chrono::seconds(21));
-        m_clock.SetFactor(kv::appkit::test::kSimSpeedUp);
+        {
+            const kv::platform::ScopedClockRate tuning{m_clock, 100.0};
+            kv::platform::Sleep(std::chrono::seconds(21));
+        }
         ASSERT_EQ(Jvp1BusyProbe(), ak::SetupTaskSet::Poll::Idle);
         ClearWire();
     }

@@ -733,8 +733,7 @@ TEST_F(Jvp1SetupRunSimTest, CancelAtEachRowKindStopsOnlyTheDevicesProceduresAndE
                 SetBoundValue<std::int16_t>("PAdj", kHeldPAdj);
                 SetBoundValue<std::int16_t>("Damping", kHeldDamping);
                 ClearWire();
-                Jvp1LineRun run(
-                    kv::appkit::test::IdleLineSleep(m_clock, kv::appkit::test::kSimSpeedUp));
+                Jvp1LineRun run(kv::appkit::test::IdleLineSleep(m_clock));
                 int backups = 0;
                 CountBackups(run, backups);
                 bool cancelled = false;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Jvp2MonitorFixture.h"
+#include "ValveMotion.h"
 #include "calibrate/Jvp2CalibrateCommands.h"
 #include "calibrate/Jvp2CalibrateModel.h"
 #include "helpers/Jvp2Bound.h"
@@ -98,8 +99,13 @@ public:
     // Runs inside the runner (the device's side of the procedure).
     std::function<void()> during;
 
+    // A run takes at least the time the positioner needs to settle into the mode the page put
+    // it in just before (setup, after manual for holding the valve), as a real procedure takes
+    // far longer: the page's commands after the run find the device in that mode. Nothing is on
+    // the line meanwhile, and the device lives by the fixture's clock.
     kv::appkit::TaskRun Run(const Jvp2CalibrateRun& run) override {
         runs.push_back(run);
+        kv::platform::Sleep(kv::hartsim::table::kValveModeSettling);
         if (during) {
             during();
         }

@@ -334,7 +334,7 @@ const LineCase kLineCases[] = {
     // 181 never answered: 173 still goes, the page stays modified.
     {"SignalRangeLost", kAllTriesLost, false, 1, false, 3100},
     // A late reply is not a taken write.
-    {"Delayed", {{FaultKind::Delayed, 0, 0, kv::hartsim::kTooLateDelay}}, false, 1, false, 3100},
+    {"Delayed", {kv::hartsim::kTooLateReply}, false, 1, false, 3100},
     {"LineVanishes", {}, true, 2, false, 0},
 };
 

@@ -250,8 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, Jvp2CheckRefusedIPTest,
                              RefusedIPCase{"WrongAddress", SetupWith([](auto&) {}),
                                            std::vector<Fault>(8, Fault{FaultKind::WrongAddress})},
                              RefusedIPCase{
-                                 "Late", SetupWith([](auto&) {}),
-                                 {Fault{FaultKind::Delayed, 0, 0, kv::hartsim::kTooLateDelay}}},
+                                 "Late", SetupWith([](auto&) {}), {kv::hartsim::kTooLateReply}},
                              RefusedIPCase{"LineVanished", SetupWith([](auto&) {}), {}, true}),
                          [](const ::testing::TestParamInfo<RefusedIPCase>& info) {
                              return std::string(info.param.name);

@@ -729,7 +729,7 @@ const FaultCase kFaultCases[] = {
      {Fault{FaultKind::NoReply}, Fault{FaultKind::NoReply}, Fault{FaultKind::NoReply},
       Fault{FaultKind::NoReply}},
      false},
-    {"late", {Fault{FaultKind::Delayed, 0, 0, kv::hartsim::kTooLateDelay}}, false},
+    {"late", {kv::hartsim::kTooLateReply}, false},
     {"refused", std::vector<Fault>(4, Fault{FaultKind::ResponseCode, 7, 0}), false},
 };
 

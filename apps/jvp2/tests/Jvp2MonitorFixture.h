@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "ClockHelpers.h"
 #include "Jvp2Model.h"
 #include "Jvp2SheetFakes.h"
+#include "MonitorTicks.h"
 #include "MtlInstrumentLine.h"
 #include "PallasWire.h"
 #include "StartupTestSupport.h"
@@ -260,20 +260,11 @@ protected:
         m_deviceLine->EditDevice(m_deviceIndex, [&](kv::hartsim::SimDevice&) { edit(*m_device); });
     }
 
-    // One poll tick, then the rest of the tick period on the fast clock, and on until the server
-    // has ended the exchanges the tick sent: a loaded machine may hand a reply over after the
-    // period, and the next tick, or the test, reads its outcome.
+    // Poll ticks, each until the server has ended the exchanges it sent (MonitorTicks.h).
     static void Tick(Jvp2MonitorModel& model, int ticks = 1) {
-        for (int i = 0; i < ticks; ++i) {
-            model.OnTimer();
-            kv::platform::Sleep(kMonitorTick);
-            ASSERT_TRUE(kv::hartio::test::Eventually([&model] { return !model.ReadsUnderWay(); },
-                                                     kExchangeLimit))
-                << "the tick's exchange never ended";
-        }
+        kv::appkit::test::RunMonitorTicks(
+            model, [&model] { model.OnTimer(); }, kMonitorTick, ticks);
     }
-    // Real time a read's exchange may take at most: only a hang reaches it.
-    static constexpr auto kExchangeLimit = std::chrono::seconds{60};
 
     static int CountOf(const std::vector<int>& commands, int command) {
         return static_cast<int>(std::count(commands.begin(), commands.end(), command));

@@ -27,6 +27,7 @@
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/platform/Clock.h"
+#include "kv/platform/ScopedClockRate.h"
 #include "sheet/Jvp2SheetRoutines.h"
 #include "startup/Jvp2Globals.h"
 #include "startup/Jvp2Startup.h"
@@ -146,9 +147,10 @@ protected:
                 settle = std::max(settle, fault.delay + std::chrono::milliseconds{1500});
             }
         }
-        m_clock.SetFactor(kSettleSpeedUp);
-        kv::platform::Sleep(settle);
-        m_clock.SetFactor(kv::appkit::test::kSimSpeedUp);
+        {
+            const kv::platform::ScopedClockRate idle{m_clock, kSettleSpeedUp};
+            kv::platform::Sleep(settle);
+        }
         CmdCtrlBlock block(1, 0);
         const KvComPtr<IKVHartIO> server = kv::devframework::ProcessHartIO();
         if (server->HartCmd(kRead, &block) < 0 || !block.IsResponseOk()) {

@@ -62,8 +62,7 @@ public:
 
     // On the line test's fast `clock`, which runs faster between two ticks.
     Jvp2LineRun(kv::platform::ScriptedNotifier& notifier, kv::platform::GatedTimeSource& clock)
-        : ProcedureLineRun(kv::appkit::test::IdleLineSleep(clock, kv::appkit::test::kSimSpeedUp)),
-          m_notifier(notifier) {}
+        : ProcedureLineRun(kv::appkit::test::IdleLineSleep(clock)), m_notifier(notifier) {}
 
     int Run(Jvp2MonitorModel& model, const kv::appkit::ProcedureRequest& request,
             int maxTicks = 400) {

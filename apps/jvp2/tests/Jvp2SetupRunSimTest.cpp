@@ -30,6 +30,7 @@
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/platform/ProfileFile.h"
+#include "kv/platform/ScopedClockRate.h"
 #include "kv/rc/ProgramTexts.h"
 #include "report/Jvp2Report.h"
 #include "settings/ProductSettings.h"
@@ -276,9 +277,8 @@ protected:
         SetBound("ManualPos", percent);
         CmdCtrlBlock block(1, 0);
         kv::appkit::SendTableCommand(156, block);
-        m_clock.SetFactor(kPauseSpeedUp);
+        const kv::platform::ScopedClockRate pause{m_clock, kPauseSpeedUp};
         kv::platform::Sleep(std::chrono::seconds(3));
-        m_clock.SetFactor(kv::appkit::test::kSimSpeedUp);
     }
 };
 

@@ -279,7 +279,7 @@ const NoiseCase kNoiseCases[] = {
     {"NoReplyOnce", {{FaultKind::NoReply}}, {"Bias Out of Range"}},
     {"WrongAddress", {{FaultKind::WrongAddress}}, {"Bias Out of Range"}},
     {"Busy", {{FaultKind::Busy}}, {"Bias Out of Range"}},
-    {"Late", {{FaultKind::Delayed, 0, 0, kv::hartsim::kTooLateDelay}}, {}},
+    {"Late", {kv::hartsim::kTooLateReply}, {}},
     {"LineGone",
      {{FaultKind::NoReply}, {FaultKind::NoReply}, {FaultKind::NoReply}, {FaultKind::NoReply}},
      {}},

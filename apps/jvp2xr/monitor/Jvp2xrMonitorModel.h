@@ -127,8 +127,9 @@ public:
     int LastMode() const { return m_lastMode; }
     bool FailsafeShown() const { return m_failsafeShown; }
     const CmdCtrlBlock& PollBlock() const { return *m_pollBlock; }
-    // The server's IO thread has not yet ended the exchange of the last poll.
-    bool PollUnderWay() const { return !kv::appkit::ExchangeEnded(*m_pollBlock); }
+    // The server's IO thread has not yet ended the exchange of the last poll (the Monitor's one
+    // read that does not wait).
+    bool ReadsUnderWay() const { return !kv::appkit::ExchangeEnded(*m_pollBlock); }
 
     // Sends `command` with `block`; throws KvComError for a failed server call.
     static void Send(int command, CmdCtrlBlock& block);

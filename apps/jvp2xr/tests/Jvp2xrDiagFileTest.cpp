@@ -592,7 +592,7 @@ TEST_F(Jvp2xrDiagFileLine, NoisyOrVanishedLineDuringTheReads) {
         // The last case on a live line, and late by more than the server's tries can take on
         // a loaded machine: the device answers the same request once the delay has passed, so
         // a case after it on the line would get the held answer.
-        {"late", {Fault{FaultKind::Delayed, 0, 0, std::chrono::seconds{30}}}, false},
+        {"late", {kv::hartsim::kTooLateReply}, false},
         {"line gone", {}, false},
     };
     WithPage([&](ak::DiagnosticsPageModel& page) {

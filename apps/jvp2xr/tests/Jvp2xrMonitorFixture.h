@@ -16,10 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "ClockHelpers.h"
 #include "Jvp2XrModel.h"
+#include "MonitorTicks.h"
 #include "PallasWire.h"
 #include "ScratchEnvironment.h"
+#include "StartupTestSupport.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/hartsim/FrameLog.h"
 #include "kv/hartsim/LineGatedClock.h"
@@ -117,18 +118,6 @@ public:
     void RefreshPages() override { calls.push_back("RefreshPages"); }
 };
 
-class MonitorProgramStartup final : public Jvp2xrStartup {
-public:
-    std::function<void()> sheet;
-
-protected:
-    void RunSheet() override {
-        if (sheet) {
-            sheet();
-        }
-    }
-};
-
 class Jvp2xrMonitorLine : public ::testing::Test {
 protected:
     static constexpr int kSimPort = 7;
@@ -142,6 +131,7 @@ protected:
         std::string error;
         kv::rc::LoadProgramTexts("jvp2xr", error);
         ResetMonitorState();
+        kv::appkit::test::ShutDownAtTheSheetsRate(m_startup, m_clock);
     }
     ~Jvp2xrMonitorLine() override {
         // The clock's gate goes before the line it looks at.
@@ -276,21 +266,12 @@ protected:
         return seen;
     }
 
-    // One poll tick, then the rest of the tick period on the fast clock, and on until the server
-    // has ended the exchange of the poll the tick sent: a loaded machine may hand its reply over
-    // after the period, and the next tick, or the test, reads its outcome.
+    // Poll ticks, each until the server has ended the exchange of the poll it sent
+    // (MonitorTicks.h).
     void Tick(Jvp2xrMonitorModel& model, int ticks = 1) {
-        for (int i = 0; i < ticks; ++i) {
-            model.OnTimer(kMonitorPollTimer);
-            kv::platform::Sleep(kMonitorPollPeriod);
-            ASSERT_TRUE(kv::hartio::test::Eventually([&model] { return !model.PollUnderWay(); },
-                                                     kExchangeLimit))
-                << "the poll's exchange never ended";
-        }
+        kv::appkit::test::RunMonitorTicks(
+            model, [&model] { model.OnTimer(kMonitorPollTimer); }, kMonitorPollPeriod, ticks);
     }
-
-    // Real time a poll's exchange may take at most: only a hang reaches it.
-    static constexpr auto kExchangeLimit = std::chrono::seconds{60};
 
     kv::hartio::test::ScratchEnvironment m_scratch;
     kv::platform::GatedTimeSource m_clock{kSpeedUp, kv::hartsim::kLineStopLimit};
@@ -301,7 +282,7 @@ protected:
     std::unique_ptr<kv::hartsim::SerialSimulator> m_serial;
     std::size_t m_goneFromFrame = 0;      // 0: never
     std::atomic<bool> m_lineGone{false};  // set on the line's thread or the test's
-    MonitorProgramStartup m_startup;
+    kv::appkit::test::SheetStartup<Jvp2xrStartup> m_startup;
     RecordingMonitorView m_view;
     std::mutex m_wireMutex;  // guards m_frames, m_goneFromFrame, m_requestHook
     std::vector<std::vector<std::uint8_t>> m_frames;

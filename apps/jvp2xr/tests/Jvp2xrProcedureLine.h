@@ -16,6 +16,7 @@
 #include "WatchSends.h"
 #include "kv/platform/Clock.h"
 #include "kv/platform/GatedTimeSource.h"
+#include "kv/platform/ScopedClockRate.h"
 #include "kv/platform/TestClocks.h"
 #include "monitor/Jvp2xrMonitorCommands.h"
 #include "setup/BoundProcedureTasks.h"
@@ -67,9 +68,9 @@ public:
     LineRun(kv::platform::GatedTimeSource& clock, std::function<double()> lineSpeedUp)
         : ProcedureLineRun(
               [&clock, rate = std::move(lineSpeedUp)](std::chrono::milliseconds period) {
-                  clock.SetFactor(std::max(kv::appkit::test::kIdleLineSpeedUp, rate()));
+                  const kv::platform::ScopedClockRate idle{
+                      clock, std::max(kv::appkit::test::kIdleLineSpeedUp, rate())};
                   kv::platform::Sleep(period);
-                  clock.SetFactor(rate());
               }) {}
 
     int Run(Jvp2xrMonitorCommands& commands, const ProcedureRequest& request) {

@@ -180,7 +180,7 @@ TEST_F(Jvp2xrSignatureCurveLine, NoisyLine) {
         {"line gone", std::vector<Fault>(8, Fault{FaultKind::NoReply}), false},
         // Last, and late by more than the server's tries can take on a loaded machine: the
         // device answers the same request once the delay has passed.
-        {"late", {Fault{FaultKind::Delayed, 0, 0, std::chrono::seconds{30}}}, false},
+        {"late", {kv::hartsim::kTooLateReply}, false},
     };
     StartLine();
     Device([](kv::hartsim::Jvp2XrModel& d) { d.SetSignature(0, SignatureBytes(), 1000, 4000, 8); });

@@ -17,7 +17,6 @@ constexpr float kTravelDeadBand = 0.05F;
 constexpr std::uint8_t kValveOperating = 3;
 constexpr std::uint8_t kValveManual = 4;
 constexpr std::uint8_t kValveBumpless = 0x40;  // ConfigFlags1 bit 6
-constexpr auto kValveModeSettling = std::chrono::milliseconds{1000};
 constexpr float kValveFrictionPsi = 1.5F;
 constexpr double kMaxPressureCount = 32767.0;  // the programs read the words as signed
 

@@ -7,6 +7,7 @@
 // counts alike) and their identity. The models' own Jvp2.md and Jvp.md give the values.
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -16,10 +17,13 @@
 
 namespace kv::hartsim::table {
 
+// How long a mode command of the JVP and JVP2 takes to hold.
+inline constexpr std::chrono::milliseconds kValveModeSettling{1000};
+
 // Takes the pending mode into `mode` once its settling time is over.
 void SettleMode(ValveState& valve, std::uint8_t& mode, ValveState::TimePoint now);
 // A mode command of the JVP and JVP2: the I/P drive stops, any mode but operating (3) holds the
-// valve where it stands, and the new mode holds after a settling time of 1 s. From manual (4) to
+// valve where it stands, and the new mode holds after kValveModeSettling. From manual (4) to
 // operating with the bumpless bit (ConfigFlags1 bit 6) set, nothing is pending and true is
 // returned: the caller runs the transfer instead.
 bool BeginModeChange(ValveState& valve, const TableDevice& table, std::uint8_t current,

@@ -18,6 +18,7 @@
 #include "hart/TableCommand.h"
 #include "kv/platform/Clock.h"
 #include "kv/platform/GatedTimeSource.h"
+#include "kv/platform/ScopedClockRate.h"
 #include "kv/platform/TestClocks.h"
 #include "setup/BoundProcedureTasks.h"
 #include "status/LampColors.h"
@@ -27,15 +28,14 @@ namespace kv::appkit::test {
 // The rate of a line test's fast clock between two ticks of a run.
 inline constexpr double kIdleLineSpeedUp = 50.0;
 
-// Lets a tick's period go by on the line test's fast `clock`, which runs at `rate` otherwise:
-// between two ticks nothing is on the line (the tasks' exchanges end within their tick), so the
-// clock runs kIdleLineSpeedUp times faster meanwhile without hurrying any answer, and the
-// device's procedures go on at that pace on the same clock.
-inline PassTime IdleLineSleep(kv::platform::GatedTimeSource& clock, double rate) {
-    return [&clock, rate](std::chrono::milliseconds period) {
-        clock.SetFactor(kIdleLineSpeedUp);
+// Lets a tick's period go by on the line test's fast `clock`, then puts its rate back: between
+// two ticks nothing is on the line (the tasks' exchanges end within their tick), so the clock
+// runs kIdleLineSpeedUp times faster meanwhile without hurrying any answer, and the device's
+// procedures go on at that pace on the same clock.
+inline PassTime IdleLineSleep(kv::platform::GatedTimeSource& clock) {
+    return [&clock](std::chrono::milliseconds period) {
+        const kv::platform::ScopedClockRate idle{clock, kIdleLineSpeedUp};
         kv::platform::Sleep(period);
-        clock.SetFactor(rate);
     };
 }
 

@@ -68,6 +68,7 @@ public:
     // The real time that passes until this clock reaches `deadline` at the present rate.
     Duration RealTimeUntil(TimePoint deadline) const;
     void SetFactor(double factor);
+    double Factor() const;
 
 private:
     struct Rate {

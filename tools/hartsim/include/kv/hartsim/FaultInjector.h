@@ -48,6 +48,9 @@ struct Fault {
     std::chrono::milliseconds delay = kDefaultResponseDelay;  // Delayed and Late only
 };
 
+// A reply that always comes too late to count: a Delayed fault of kTooLateDelay.
+constexpr Fault kTooLateReply{FaultKind::Delayed, 0, 0, kTooLateDelay};
+
 const char* FaultKindName(FaultKind kind);
 // The kind of a command-line name ("noreply", "checksum", "cut", "garbage", "busy", "delayed",
 // "wrongcmd", "wrongaddr", "late"); nothing for an unknown name or one that needs parameters.
