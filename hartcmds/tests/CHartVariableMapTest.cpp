@@ -156,6 +156,31 @@ TEST(CHartVariableMapTest, ADuplicateNameReplacesOrIsRefused) {
     EXPECT_TRUE(Names(map).empty());
 }
 
+TEST(CHartVariableMapTest, AReplacedEntryIsFoundByItsNewVariablesName) {
+    LibraryLog log;
+    // Long names, kept outside the variable object, and a short one.
+    const std::vector<std::string> names = {"A rather long variable name to replace", "S",
+                                            "Another long variable name beside it"};
+    CHartVariableMap map;
+    for (const std::string& name : names) {
+        map.AddVariable(std::make_unique<CKvHartVariable>(name.c_str(), H_UCHAR, 1), true);
+    }
+    for (const std::string& name : names) {
+        auto replacement = std::make_unique<CKvHartVariable>(name.c_str(), H_UCHAR, 1);
+        CKvHartVariable* added = replacement.get();
+        map.AddVariable(std::move(replacement), false);
+        // Found with a text of its own, not the variable's.
+        const std::string key = name;
+        EXPECT_EQ(map.FindVariableByName(key.c_str(), true), added) << name;
+    }
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(Names(map), sorted);
+    map.ClearMap();
+    EXPECT_TRUE(Names(map).empty());
+    EXPECT_EQ(map.FindVariableByName(names[0].c_str(), false), nullptr);
+}
+
 TEST(CHartVariableMapTest, SetVariableValuesTakesTextsAndSurrogates) {
     struct Case {
         const char* name;

@@ -106,16 +106,10 @@ private:
                        bool delayed);
     void ResolveUpdates(UpdateDefs& definitions, bool strict, bool continueOnError);
 
-    // Hashed by name and looked up by the caller's text as it is, without a copy of the name.
-    // The walks that answer in name order sort what they collect.
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const noexcept {
-            return std::hash<std::string_view>{}(name);
-        }
-    };
-    using Variables = std::unordered_map<std::string, std::unique_ptr<CKvHartVariable>, NameHash,
-                                         std::equal_to<>>;
+    // Hashed by name and looked up by the caller's text as it is. The key is the registered
+    // variable's own name (its text, not a copy), so a registered variable keeps its name. The
+    // walks that answer in name order sort what they collect.
+    using Variables = std::unordered_map<std::string_view, std::unique_ptr<CKvHartVariable>>;
     // The entries sorted by name; under m_Mutex.
     std::vector<const Variables::value_type*> InNameOrder() const;
 
