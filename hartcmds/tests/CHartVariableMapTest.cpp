@@ -358,6 +358,21 @@ TEST(CHartVariableMapTest, ManyVariablesKeepTheirAddressesAndListInNameOrder) {
     map.GetSortListAllVarNames(all);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(all, names);
+
+    // Cleared, the map fills again as it did the first time.
+    map.ClearMap();
+    EXPECT_EQ(map.FindVariableByName("PV_10", false), nullptr);
+    for (const std::string& name : names) {
+        map.AddVariable(Byte(name.c_str()), true);
+    }
+    for (const std::string& name : names) {
+        const CKvHartVariable* found = map.FindVariableByName(name.c_str(), false);
+        ASSERT_NE(found, nullptr) << name;
+        EXPECT_STREQ(found->Name(), name.c_str());
+    }
+    all.clear();
+    map.GetSortListAllVarNames(all);
+    EXPECT_EQ(all, names);
 }
 
 TEST(CHartVariableMapTest, ClonedPassesAddCopiesAndEmptyTheirList) {

@@ -23,7 +23,10 @@ CHartVariableMap::~CHartVariableMap() = default;
 
 void CHartVariableMap::ClearMap() {
     CMutexLock lock(m_Mutex, true);
-    m_variables.clear();
+    // A new table, so that neither the entries nor their buckets are left in the memory given
+    // back.
+    m_variables = Variables(&m_entryMemory);
+    m_entryMemory.release();
     m_replaced.clear();
     m_clonedDefs.clear();
 }
