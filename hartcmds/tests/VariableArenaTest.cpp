@@ -83,6 +83,29 @@ TEST(VariableArenaTest, AScopeThatPlacedNothingOrOnlyFreedObjectsKeepsNoBlock) {
     EXPECT_EQ(VariableArena::LiveBlocks(), blocks);
 }
 
+TEST(VariableArenaTest, AFreeBlockIsKeptForTheNextScopeUpToTheSpareCount) {
+    // Blocks enough to fill the spares whatever earlier tests left there.
+    std::vector<std::unique_ptr<Filled>> objects;
+    {
+        const VariableArena::Scope scope;
+        const std::size_t count = (VariableArena::kSpareBlocks + 1) * VariableArena::kBlockBytes /
+                                  VariableArena::kLargestPlaced;
+        for (std::size_t i = 0; i < count; ++i) {
+            objects.push_back(std::make_unique<Filled>(VariableArena::kLargestPlaced));
+        }
+    }
+    const std::size_t blocks = VariableArena::LiveBlocks();
+    objects.clear();
+    EXPECT_EQ(VariableArena::SpareBlockCount(), VariableArena::kSpareBlocks);
+    EXPECT_LT(VariableArena::LiveBlocks(), blocks);
+    {
+        const VariableArena::Scope scope;
+        Filled object(64);
+        EXPECT_EQ(VariableArena::SpareBlockCount(), VariableArena::kSpareBlocks - 1);
+    }
+    EXPECT_EQ(VariableArena::SpareBlockCount(), VariableArena::kSpareBlocks);
+}
+
 TEST(VariableArenaTest, ManyObjectsFillSeveralBlocksAndLargeOnesComeFromTheHeap) {
     const std::size_t blocks = VariableArena::LiveBlocks();
     constexpr std::size_t kSize = 240;

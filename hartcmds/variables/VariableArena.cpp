@@ -1,7 +1,9 @@
 #include "variables/VariableArena.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -54,22 +56,65 @@ std::byte* Bytes(Block* block) {
     return reinterpret_cast<std::byte*>(block);
 }
 
+// Blocks given back and kept for the next load: returning them to the heap would let it shrink
+// and grow again, page faults and all, with every load.
+class SpareBlocks {
+public:
+    // Null when none is kept.
+    void* Take() {
+        const std::lock_guard lock(m_mutex);
+        return m_count == 0 ? nullptr : m_blocks[--m_count];
+    }
+    std::size_t Count() {
+        const std::lock_guard lock(m_mutex);
+        return m_count;
+    }
+    // False when enough are kept already.
+    bool Keep(void* memory) {
+        const std::lock_guard lock(m_mutex);
+        if (m_count == m_blocks.size()) {
+            return false;
+        }
+        m_blocks[m_count++] = memory;
+        return true;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::array<void*, VariableArena::kSpareBlocks> m_blocks{};  // guarded by m_mutex
+    std::size_t m_count = 0;                                    // guarded by m_mutex
+};
+
+SpareBlocks& Spares() {
+    // Never destroyed: objects of static variables may still be deleted while the process ends.
+    static auto* spares = new SpareBlocks;
+    return *spares;
+}
+
 void Release(Block* block) noexcept {
     if (block->holders.fetch_sub(1, std::memory_order_acq_rel) != 1) {
         return;
     }
-    KV_ARENA_UNPOISON(block, VariableArena::kBlockBytes);
     block->~Block();
-    ::operator delete(static_cast<void*>(block));
     g_liveBlocks.fetch_sub(1, std::memory_order_relaxed);
+    // A kept block stays poisoned whole until it is taken again.
+    KV_ARENA_POISON(block, VariableArena::kBlockBytes);
+    if (!Spares().Keep(block)) {
+        KV_ARENA_UNPOISON(block, VariableArena::kBlockBytes);
+        ::operator delete(static_cast<void*>(block));
+    }
 }
 
-// A fresh block becomes the thread's current one; the previous one loses the scope's hold.
+// A block becomes the thread's current one; the previous one loses the scope's hold.
 void StartBlock(ThreadState& state) {
-    void* memory = ::operator new(VariableArena::kBlockBytes);
+    void* memory = Spares().Take();
+    if (memory == nullptr) {
+        memory = ::operator new(VariableArena::kBlockBytes);
+        KV_ARENA_POISON(memory, VariableArena::kBlockBytes);
+    }
+    KV_ARENA_UNPOISON(memory, kBlockHeader);
     auto* block = new (memory) Block;
     g_liveBlocks.fetch_add(1, std::memory_order_relaxed);
-    KV_ARENA_POISON(Bytes(block) + kBlockHeader, VariableArena::kBlockBytes - kBlockHeader);
     if (state.current != nullptr) {
         Release(state.current);
     }
@@ -140,6 +185,10 @@ void VariableArena::Free(void* object) noexcept {
 
 std::size_t VariableArena::LiveBlocks() noexcept {
     return arena::g_liveBlocks.load(std::memory_order_relaxed);
+}
+
+std::size_t VariableArena::SpareBlockCount() {
+    return arena::Spares().Count();
 }
 
 }  // namespace kv::hartcmds

@@ -7,9 +7,10 @@
 // thread are placed one after another in blocks of kBlockBytes; outside any scope they come
 // from the heap as before. Each object carries its block in front of it, so it is deleted the
 // same way wherever it came from, on any thread. A block counts the objects it holds (and the
-// scope that fills it) and is given back when the last of them goes: memory of an object freed
-// early is reused only once its whole block is free. An object stays where it was made until
-// it is deleted, as on the heap.
+// scope that fills it) and is free when the last of them goes: memory of an object freed early
+// is reused only once its whole block is free. A few free blocks are kept for the next load,
+// the others given back to the heap. An object stays where it was made until it is deleted, as
+// on the heap.
 //
 // Under AddressSanitizer the memory of a deleted object is poisoned until its block goes, so
 // use after delete is still reported.
@@ -23,6 +24,8 @@ public:
     static constexpr std::size_t kBlockBytes = 64 * 1024;
     // Larger objects come from the heap even inside a scope.
     static constexpr std::size_t kLargestPlaced = kBlockBytes / 8;
+    // Free blocks kept for the next scope rather than given back to the heap.
+    static constexpr std::size_t kSpareBlocks = 4;
 
     // Opens a scope on this thread; scopes nest (an inner one fills the outer one's block).
     class Scope {
@@ -52,8 +55,10 @@ public:
     // Memory from Allocate; null is ignored.
     static void Free(void* object) noexcept;
 
-    // Blocks given out and not yet given back, in this process (for tests).
+    // Blocks holding objects or being filled, and free blocks kept, in this process (for
+    // tests).
     static std::size_t LiveBlocks() noexcept;
+    static std::size_t SpareBlockCount();
 };
 
 }  // namespace kv::hartcmds
