@@ -9,6 +9,7 @@
 #include "kv/hartcmds/support/CMutexLock.h"
 #include "kv/hartcmds/variables/CHartVariableMap.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "variables/VariableArena.h"
 
 namespace {
 
@@ -80,6 +81,8 @@ void ForEachLeaf(CKvHartVariable& variable, Visit&& visit) {
 }  // namespace
 
 void CHartCmdMap::ResolveLoadedDefinitions(bool duplicateIsError, bool continueOnError) {
+    // The variables the passes make share blocks of memory, as the loaded ones do.
+    const kv::hartcmds::VariableArena::Scope arena;
     CHartVariableMap* variables = GetVariableMap();
     ResolveStructs();
     CalculatePacketLengths();

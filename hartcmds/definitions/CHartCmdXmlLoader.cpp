@@ -39,6 +39,7 @@
 #include "kv/hartcmds/variables/CKvHartVariableEnum.h"
 #include "kv/platform/KvComError.h"
 #include "kv/platform/Paths.h"
+#include "variables/VariableArena.h"
 
 using kv::hartcmds::DefinitionLog;
 using kv::hartcmds::RaiseXmlError;
@@ -182,6 +183,8 @@ void CHartCmdXmlLoader::GuardedAdd(int skipCode, Add&& add) {
 }
 
 void CHartCmdXmlLoader::LoadXmlFile(const std::string& path) {
+    // The variables of the file (and of what it includes) share blocks of memory.
+    const kv::hartcmds::VariableArena::Scope arena;
     m_fileName = path;
     DefinitionLog().Log(kLogInfo3, "Begin Loading File %s", path.c_str());
     if (m_document == nullptr) {

@@ -66,20 +66,29 @@ const char* CXmlHart::FindAttribute(std::string_view name, bool required) const 
     return nullptr;
 }
 
-void CXmlHart::FindAttributes(const std::string_view* names, std::size_t count,
-                              const char** values) const {
+void CXmlHart::FindAttributesOf(const pugi::xml_node& node, const std::string_view* names,
+                                std::size_t count, const char** values) {
     std::fill(values, values + count, nullptr);
-    for (const auto& [candidate, value] : Attributes()) {
+    for (pugi::xml_attribute it = node.first_attribute(); it; it = it.next_attribute()) {
+        const std::string_view candidate = it.name();
         for (std::size_t i = 0; i < count; ++i) {
             // Length and first letter tell most names apart without a call to compare them.
             const std::string_view name = names[i];
             if (values[i] == nullptr && name.size() == candidate.size() &&
                 (name.empty() || name.front() == candidate.front()) && name == candidate) {
-                values[i] = value;
+                values[i] = it.value();
                 break;
             }
         }
     }
+}
+
+void CXmlHart::TakeName(const char* value) {
+    if (value == nullptr) {
+        ReadName();  // raises the missing name's error
+        return;
+    }
+    m_name.assign(value);
 }
 
 const char* CXmlHart::FindAttributeOf(const pugi::xml_node& node, std::string_view name,

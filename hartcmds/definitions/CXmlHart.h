@@ -68,9 +68,13 @@ protected:
     // most reads want a number, a test or a copy into storage they already have.
     const char* FindAttribute(std::string_view name, bool required) const;
     // The texts of names (null for an absent one, the first of a name given twice) from one
-    // walk over the attributes, for a reader that asks for many names of each element.
-    void FindAttributes(const std::string_view* names, std::size_t count,
-                        const char** values) const;
+    // walk over node's own attributes without collecting them, for a reader that asks for each
+    // name of the element once.
+    static void FindAttributesOf(const pugi::xml_node& node, const std::string_view* names,
+                                 std::size_t count, const char** values);
+    // The name from the "Name" attribute's text found by such a walk; null raises what ReadName
+    // raises for a missing name.
+    void TakeName(const char* value);
     // GetCountAttributeOr's reading of name's text value (null when absent).
     std::int32_t CountOf(std::string_view name, const char* value, std::int32_t fallback,
                          bool& given) const;

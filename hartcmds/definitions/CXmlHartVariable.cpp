@@ -49,9 +49,10 @@ std::int32_t CXmlHartVariable::MinCount(const char* value, const CKvHartVariable
 
 namespace {
 
-// The attributes of a "Variable" element besides its name, found in one walk over the element's
-// attributes: a search per name cost more than the rest of reading a plain variable.
+// The attributes of a "Variable" element, its name among them, found in one walk over the
+// element's attributes: a search per name cost more than the rest of reading a plain variable.
 enum VariableAttribute : std::size_t {
+    kName,
     kPrintf,
     kDefault,
     kDisplayName,
@@ -72,9 +73,9 @@ enum VariableAttribute : std::size_t {
 };
 
 constexpr std::array<std::string_view, kVariableAttributes> kVariableAttributeNames{
-    "Printf",     "Default",      "DisplayName",     "EnRangeCheck",  "MaxSize", "Description",
-    "Units",      "LittleEndian", "NoCompressAscii", "BitNum",        "NumBits", "DataType",
-    "MinSizeReq", "MinSizeRsp",   "MinSizeReqFirm",  "MinSizeRspFirm"};
+    "Name",        "Printf",     "Default",      "DisplayName",     "EnRangeCheck",  "MaxSize",
+    "Description", "Units",      "LittleEndian", "NoCompressAscii", "BitNum",        "NumBits",
+    "DataType",    "MinSizeReq", "MinSizeRsp",   "MinSizeReqFirm",  "MinSizeRspFirm"};
 
 }  // namespace
 
@@ -82,9 +83,10 @@ std::unique_ptr<CKvHartVariable> CXmlHartVariable::LoadVariable(const pugi::xml_
     // One reader serves a whole section: nothing of the previous variable carries over.
     m_checker.reset();
     SetNode(node);
-    ReadName();
+    // Each attribute is asked for once: read in one walk, without collecting them first.
     std::array<const char*, kVariableAttributes> values{};
-    FindAttributes(kVariableAttributeNames.data(), values.size(), values.data());
+    FindAttributesOf(node, kVariableAttributeNames.data(), values.size(), values.data());
+    TakeName(values[kName]);
     AssignText(m_printf, values[kPrintf]);
     AssignText(m_default, values[kDefault]);
     AssignText(m_displayName, values[kDisplayName]);

@@ -156,6 +156,31 @@ TEST(CHartVariableMapTest, ADuplicateNameReplacesOrIsRefused) {
     EXPECT_TRUE(Names(map).empty());
 }
 
+TEST(CHartVariableMapTest, AReplacedEntryIsFoundByItsNewVariablesName) {
+    LibraryLog log;
+    // Long names, kept outside the variable object, and a short one.
+    const std::vector<std::string> names = {"A rather long variable name to replace", "S",
+                                            "Another long variable name beside it"};
+    CHartVariableMap map;
+    for (const std::string& name : names) {
+        map.AddVariable(std::make_unique<CKvHartVariable>(name.c_str(), H_UCHAR, 1), true);
+    }
+    for (const std::string& name : names) {
+        auto replacement = std::make_unique<CKvHartVariable>(name.c_str(), H_UCHAR, 1);
+        CKvHartVariable* added = replacement.get();
+        map.AddVariable(std::move(replacement), false);
+        // Found with a text of its own, not the variable's.
+        const std::string key = name;
+        EXPECT_EQ(map.FindVariableByName(key.c_str(), true), added) << name;
+    }
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(Names(map), sorted);
+    map.ClearMap();
+    EXPECT_TRUE(Names(map).empty());
+    EXPECT_EQ(map.FindVariableByName(names[0].c_str(), false), nullptr);
+}
+
 TEST(CHartVariableMapTest, SetVariableValuesTakesTextsAndSurrogates) {
     struct Case {
         const char* name;
@@ -332,6 +357,21 @@ TEST(CHartVariableMapTest, ManyVariablesKeepTheirAddressesAndListInNameOrder) {
     std::vector<std::string> all;
     map.GetSortListAllVarNames(all);
     std::sort(names.begin(), names.end());
+    EXPECT_EQ(all, names);
+
+    // Cleared, the map fills again as it did the first time.
+    map.ClearMap();
+    EXPECT_EQ(map.FindVariableByName("PV_10", false), nullptr);
+    for (const std::string& name : names) {
+        map.AddVariable(Byte(name.c_str()), true);
+    }
+    for (const std::string& name : names) {
+        const CKvHartVariable* found = map.FindVariableByName(name.c_str(), false);
+        ASSERT_NE(found, nullptr) << name;
+        EXPECT_STREQ(found->Name(), name.c_str());
+    }
+    all.clear();
+    map.GetSortListAllVarNames(all);
     EXPECT_EQ(all, names);
 }
 

@@ -57,6 +57,76 @@ TEST_F(CKvVariableTest, ANewVariableShowsNothingUntilItIsWritten) {
     EXPECT_STREQ(v.GetDisplayName(), "Level");
 }
 
+TEST_F(CKvVariableTest, TheDisplayNameIsTheNameUntilAnotherIsSet) {
+    // Names longer than a string keeps in place as well as short ones.
+    const char* const kOld = "Primary variable lower range value";
+    const char* const kNew = "Renamed primary variable lower range";
+    struct Case {
+        const char* what;
+        void (*change)(CKvVariable&);
+        const char* name;
+        const char* displayName;
+    };
+    const Case cases[] = {
+        {"nothing", [](CKvVariable&) {}, kOld, kOld},
+        {"a new name keeps the display name",
+         [](CKvVariable& v) { v.SetName("Renamed primary variable lower range"); }, kNew, kOld},
+        {"another display name", [](CKvVariable& v) { v.SetDisplayName("PV LRV"); }, kOld,
+         "PV LRV"},
+        {"another display name, then a new name",
+         [](CKvVariable& v) {
+             v.SetDisplayName("PV LRV");
+             v.SetName("Renamed primary variable lower range");
+         },
+         kNew, "PV LRV"},
+        {"the name as display name, then a new name",
+         [](CKvVariable& v) {
+             v.SetDisplayName("X");
+             v.SetDisplayName("Primary variable lower range value");
+             v.SetName("Renamed primary variable lower range");
+         },
+         kNew, kOld},
+        {"a new name, then the display name of the same text",
+         [](CKvVariable& v) {
+             v.SetName("Renamed primary variable lower range");
+             v.SetDisplayName("Renamed primary variable lower range");
+         },
+         kNew, kNew},
+        {"the same name again",
+         [](CKvVariable& v) { v.SetName("Primary variable lower range value"); }, kOld, kOld},
+        {"null texts",
+         [](CKvVariable& v) {
+             v.SetDisplayName(nullptr);
+             v.SetName(nullptr);
+         },
+         "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CKvHartVariable v(kOld, H_UCHAR, 1);
+        c.change(v);
+        EXPECT_STREQ(v.Name(), c.name);
+        EXPECT_STREQ(v.GetDisplayName(), c.displayName);
+        // Copies, made and assigned, show the same names and keep them when the source
+        // changes.
+        const std::unique_ptr<CKvHartVariable> copy = v.CloneHartVariable();
+        CKvHartVariable assigned("Other", H_UCHAR, 1);
+        assigned = &v;
+        v.SetName("Changed after the copy");
+        v.SetDisplayName("Changed display name after the copy");
+        for (const CKvVariable* made : {static_cast<const CKvVariable*>(copy.get()),
+                                        static_cast<const CKvVariable*>(&assigned)}) {
+            EXPECT_STREQ(made->Name(), c.name);
+            EXPECT_STREQ(made->GetDisplayName(), c.displayName);
+        }
+    }
+    // A variable made without a name takes one later; its display name stays empty.
+    CKvHartVariable unnamed;
+    unnamed.SetName("Later");
+    EXPECT_STREQ(unnamed.Name(), "Later");
+    EXPECT_STREQ(unnamed.GetDisplayName(), "");
+}
+
 TEST_F(CKvVariableTest, EveryWriteMarksTheVariableInitialized) {
     struct Case {
         const char* name;

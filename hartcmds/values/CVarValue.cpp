@@ -7,6 +7,7 @@
 
 #include "kv/hartcmds/support/CMutexLock.h"
 #include "kv/platform/KvVariant.h"
+#include "variables/VariableArena.h"
 
 CKvMutex CVarValue::m_Mutex;
 
@@ -58,6 +59,14 @@ CVarValue::CVarValue(std::int32_t capacity)
     : m_count(capacity <= 1 ? 1 : 0), m_capacity(std::max(capacity, 0)) {}
 
 CVarValue::~CVarValue() = default;
+
+void* CVarValue::operator new(std::size_t size) {
+    return kv::hartcmds::VariableArena::Allocate(size);
+}
+
+void CVarValue::operator delete(void* object) noexcept {
+    kv::hartcmds::VariableArena::Free(object);
+}
 
 std::string CVarValue::AsString(const char*) const {
     return {};

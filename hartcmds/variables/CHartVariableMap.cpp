@@ -23,7 +23,10 @@ CHartVariableMap::~CHartVariableMap() = default;
 
 void CHartVariableMap::ClearMap() {
     CMutexLock lock(m_Mutex, true);
-    m_variables.clear();
+    // A new table, so that neither the entries nor their buckets are left in the memory given
+    // back.
+    m_variables = Variables(&m_entryMemory);
+    m_entryMemory.release();
     m_replaced.clear();
     m_clonedDefs.clear();
 }
@@ -35,9 +38,11 @@ void CHartVariableMap::AddVariable(std::unique_ptr<CKvHartVariable> variable,
     }
     CMutexLock lock(m_Mutex, true);
     variable->SetHartVariableMap(this);
-    // One lookup: try_emplace moves neither the name nor the variable when the name is taken.
-    const auto [found, added] = m_variables.try_emplace(variable->Name(), std::move(variable));
-    const char* const name = found->first.c_str();
+    // One lookup: try_emplace moves not the variable when the name is taken. The key is the
+    // variable's own name.
+    const std::string_view key(variable->Name());
+    const auto [found, added] = m_variables.try_emplace(key, std::move(variable));
+    const char* const name = found->second->Name();
     if (added) {
         kv::hartcmds::DefinitionLog().Log(kLogInfo, "Adding definition for variable \"%s\"", name);
         return;
@@ -53,8 +58,12 @@ void CHartVariableMap::AddVariable(std::unique_ptr<CKvHartVariable> variable,
         "Found definition of variable \"%s\" already exists; deleting it before adding "
         "the new definition",
         name);
-    m_replaced.push_back(std::move(found->second));
-    found->second = std::move(variable);
+    // The entry takes the new variable's name as its key: the replaced one keeps its own.
+    auto entry = m_variables.extract(found);
+    m_replaced.push_back(std::move(entry.mapped()));
+    entry.key() = key;
+    entry.mapped() = std::move(variable);
+    m_variables.insert(std::move(entry));
     ResolveStructsHolding(m_replaced.back().get());
 }
 
@@ -64,8 +73,7 @@ std::vector<const CHartVariableMap::Variables::value_type*> CHartVariableMap::In
     for (const auto& entry : m_variables) {
         entries.push_back(&entry);
     }
-    std::ranges::sort(entries, {},
-                      [](const auto* entry) -> const std::string& { return entry->first; });
+    std::ranges::sort(entries, {}, [](const auto* entry) { return entry->first; });
     return entries;
 }
 
@@ -115,7 +123,7 @@ void CHartVariableMap::GetAllEnumVariables(std::vector<CKvHartVariable*>& variab
 void CHartVariableMap::GetSortListAllVarNames(std::vector<std::string>& names) {
     CMutexLock lock(m_Mutex, true);
     for (const auto& entry : m_variables) {
-        names.push_back(entry.first);
+        names.emplace_back(entry.first);
     }
     std::sort(names.begin(), names.end());
 }

@@ -13,6 +13,7 @@
 #include "kv/hartcmds/variables/CRangeChecker.h"
 #include "kv/platform/KvVariant.h"
 #include "variables/StorageHelpers.h"
+#include "variables/VariableArena.h"
 
 std::atomic<bool> CKvVariable::s_enableRangeCheck{true};
 CKvMutex CKvVariable::m_Mutex;
@@ -111,7 +112,7 @@ KvVariant Compute(const KvVariant& left, const KvVariant& right, int op) {
 CKvVariable::CKvVariable() = default;
 
 CKvVariable::CKvVariable(const char* name)
-    : m_displayName(name != nullptr ? name : ""), m_name(name != nullptr ? name : "") {}
+    : m_name(name != nullptr ? name : ""), m_displayNameIsName(true) {}
 
 CKvVariable::CKvVariable(const CKvVariable& source)
     : m_maxCount(source.m_maxCount),
@@ -121,6 +122,7 @@ CKvVariable::CKvVariable(const CKvVariable& source)
       m_description(source.m_description),
       m_displayName(source.m_displayName),
       m_name(source.m_name),
+      m_displayNameIsName(source.m_displayNameIsName),
       m_rangeCheckEnabled(source.m_rangeCheckEnabled),
       m_initialized(source.m_initialized.load()),
       m_noAsciiCompression(source.m_noAsciiCompression) {
@@ -138,6 +140,7 @@ CKvVariable& CKvVariable::operator=(const CKvVariable* source) {
     m_description = source->m_description;
     m_displayName = source->m_displayName;
     m_name = source->m_name;
+    m_displayNameIsName = source->m_displayNameIsName;
     m_maxCount = source->m_maxCount;
     m_variantType = source->m_variantType;
     m_rangeCheckEnabled = source->m_rangeCheckEnabled;
@@ -155,16 +158,36 @@ CKvVariable::~CKvVariable() {
     m_tempValue.reset();
 }
 
+void* CKvVariable::operator new(std::size_t size) {
+    return kv::hartcmds::VariableArena::Allocate(size);
+}
+
+void CKvVariable::operator delete(void* object) noexcept {
+    kv::hartcmds::VariableArena::Free(object);
+}
+
 std::unique_ptr<CKvVariable> CKvVariable::Clone() const {
     return std::make_unique<CKvVariable>(*this);
 }
 
 void CKvVariable::SetName(const char* name) {
-    m_name = name != nullptr ? name : "";
+    const char* const text = name != nullptr ? name : "";
+    if (m_displayNameIsName && m_name != text) {
+        // The display name stays the old name.
+        m_displayName = m_name;
+        m_displayNameIsName = false;
+    }
+    m_name = text;
 }
 
 void CKvVariable::SetDisplayName(const char* name) {
-    m_displayName = name != nullptr ? name : "";
+    const char* const text = name != nullptr ? name : "";
+    m_displayNameIsName = m_name == text;
+    if (m_displayNameIsName) {
+        m_displayName.clear();
+    } else {
+        m_displayName = text;
+    }
 }
 
 void CKvVariable::SetDescription(const char* description) {
@@ -531,7 +554,7 @@ bool CKvVariable::IsValueOutOfType(const char*) const {
 
 void CKvVariable::ThrowOutOfRange(const char* text, const std::string& rangeText) const {
     CKvHartException error(10006);
-    error.Format("The value %s for variable %s %s", text, m_displayName.c_str(), rangeText.c_str());
+    error.Format("The value %s for variable %s %s", text, GetDisplayName(), rangeText.c_str());
     kv::hartcmds::RaiseLogged(error);
 }
 
@@ -557,7 +580,7 @@ void CKvVariable::IsValueOutOfRangeAtThrow(const char* text, std::int32_t index)
         ThrowOutOfRange(used, rangeText);
     }
     CKvHartException error(10006);
-    error.Format("The value %s for variable %s at index %d %s", used, m_displayName.c_str(), index,
+    error.Format("The value %s for variable %s at index %d %s", used, GetDisplayName(), index,
                  rangeText.c_str());
     kv::hartcmds::RaiseLogged(error);
 }

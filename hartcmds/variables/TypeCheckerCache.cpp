@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "kv/hartcmds/variables/CRangeChecker.h"
+#include "variables/VariableArena.h"
 
 namespace kv::hartcmds {
 
@@ -14,6 +15,8 @@ CRangeChecker& SharedTypeChecker(const TypeCheckerState& state,
     static auto* checkers = new std::map<TypeCheckerState, std::unique_ptr<CRangeChecker>>;
     auto found = checkers->lower_bound(state);
     if (found == checkers->end() || found->first != state) {
+        // Kept for good: not in the blocks of a load, which it would keep for as long.
+        const VariableArena::HeapOnly heap;
         found = checkers->emplace_hint(found, state, make());
     }
     return *found->second;

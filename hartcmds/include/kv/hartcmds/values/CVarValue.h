@@ -30,6 +30,10 @@ public:
     CVarValue(const CVarValue&) = delete;
     CVarValue& operator=(const CVarValue&) = delete;
 
+    // Storages made while a definition loads sit beside their variables (see CKvVariable).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* object) noexcept;
+
     // Elements below the count, each printed with format (null: the storage's format), joined
     // by one blank.
     virtual std::string AsString(const char* format) const;

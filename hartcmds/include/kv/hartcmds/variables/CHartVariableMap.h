@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,7 +42,8 @@ public:
     // Deletes every variable and drops the pending cloned definitions.
     void ClearMap();
 
-    // Registers the variable under its name and makes this map its map. A name already taken
+    // Registers the variable under its name and makes this map its map; the map keys it by
+    // the variable's own name text, which therefore must not change while it is registered. A name already taken
     // raises CKvXmlException 10108 with duplicateIsError (the new variable is dropped), else
     // replaces the registered variable with a WARN line and re-resolves the structs that held
     // it (their resolution errors reach the caller; the replacement stands).
@@ -106,20 +108,17 @@ private:
                        bool delayed);
     void ResolveUpdates(UpdateDefs& definitions, bool strict, bool continueOnError);
 
-    // Hashed by name and looked up by the caller's text as it is, without a copy of the name.
-    // The walks that answer in name order sort what they collect.
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const noexcept {
-            return std::hash<std::string_view>{}(name);
-        }
-    };
-    using Variables = std::unordered_map<std::string, std::unique_ptr<CKvHartVariable>, NameHash,
-                                         std::equal_to<>>;
+    // Hashed by name and looked up by the caller's text as it is. The key is the registered
+    // variable's own name (its text, not a copy), so a registered variable keeps its name. The
+    // walks that answer in name order sort what they collect.
+    // The entries are placed one after another in memory of the map's own, given back as a
+    // whole by ClearMap and the map's end (a load adds hundreds, a replacement reuses its entry).
+    using Variables = std::pmr::unordered_map<std::string_view, std::unique_ptr<CKvHartVariable>>;
     // The entries sorted by name; under m_Mutex.
     std::vector<const Variables::value_type*> InNameOrder() const;
 
-    Variables m_variables;                                                // guarded by m_Mutex
+    std::pmr::monotonic_buffer_resource m_entryMemory;                    // guarded by m_Mutex
+    Variables m_variables{&m_entryMemory};                                // guarded by m_Mutex
     std::vector<std::unique_ptr<CKvHartVariable>> m_replaced;             // guarded by m_Mutex
     ClonedDefs m_clonedDefs;
     ClonedDefs m_clonedDefsDelayed;

@@ -58,13 +58,24 @@ public:
     CKvVariable& operator=(const CKvVariable* source);
     virtual ~CKvVariable();
 
+    // Variables made while a definition loads share blocks of memory (see VariableArena.h);
+    // others come from the heap. Every kind is made and deleted through these.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* object) noexcept;
+
     // A copy made by the copy constructor of the class that defines the Clone in use.
     virtual std::unique_ptr<CKvVariable> Clone() const;
 
     // ---- names, texts and marks
+    // A map that holds the variable keys it by this text itself: the name of a registered
+    // variable does not change.
     const char* Name() const { return m_name.c_str(); }
     void SetName(const char* name);
-    const char* GetDisplayName() const { return m_displayName.c_str(); }
+    // The name given at construction until another display name is set; a later SetName
+    // keeps the display name as it was.
+    const char* GetDisplayName() const {
+        return m_displayNameIsName ? m_name.c_str() : m_displayName.c_str();
+    }
     void SetDisplayName(const char* name);
     const char* GetDescription() const { return m_description.c_str(); }
     void SetDescription(const char* description);
@@ -275,8 +286,10 @@ private:
     std::atomic<bool> m_polled{false};
     std::string m_unitsStr;
     std::string m_description;
-    std::string m_displayName;
+    std::string m_displayName;  // empty while m_displayNameIsName
     std::string m_name;
+    // The display name is the name itself, stored once.
+    bool m_displayNameIsName = false;
     bool m_rangeCheckEnabled = false;
     std::unique_ptr<CRangeChecker> m_rangeChecker;
     std::atomic<bool> m_initialized{false};
