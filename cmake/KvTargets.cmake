@@ -14,7 +14,7 @@ endif()
 if(KV_SANITIZE)
   target_compile_options(kv_options INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
-    $<$<BOOL:$<TARGET_PROPERTY:KV_TEST_CODE>>:-fno-sanitize=vptr>)
+    $<$<BOOL:$<TARGET_PROPERTY:KV_TEST_CODE>>:-fno-sanitize=vptr,null,alignment,pointer-overflow>)
   target_link_options(kv_options INTERFACE -fsanitize=address,undefined)
 endif()
 # ThreadSanitizer cannot share a build with AddressSanitizer: the test command builds the
@@ -47,7 +47,13 @@ endif()
 # - No dynamic-type (vptr) checks in the test code of the sanitizer build: they instrument
 #   every member access and call and make up half of a test unit's compile time. The libraries
 #   keep them, so a wrong downcast or a call on a dead object inside the product is still
-#   reported when a test drives it; AddressSanitizer covers freed memory everywhere.
+#   reported when a test drives it; AddressSanitizer covers freed memory everywhere. Likewise
+#   no null, alignment and pointer-overflow checks in the test code: they too instrument every
+#   member access and dereference, and took about a third of a test batch's compile time (a
+#   JVP II XR batch: 121 s of CPU with them, 79 s without). The libraries keep them, a null
+#   dereference in a test still stops it (AddressSanitizer reports the fault), and the test
+#   code keeps the arithmetic checks (overflow, shifts, bounds, conversions, bool and enum
+#   values).
 # - Line tables only in the sanitizer builds: enough for the sanitizers' stack traces and for
 #   ctest failure output, and far cheaper to generate and link than full debug information
 #   (about a quarter less compile time per file). -DKV_FULL_DEBUG_INFO=ON brings the full debug
