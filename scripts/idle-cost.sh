@@ -7,21 +7,26 @@
 # controller on, as the demo run has it, so its first page is the Controller Monitor); the program
 # starts with the launcher's command line on a virtual display of its own, is left alone until its
 # window shows and a settle time has passed (it reads the device meanwhile), then is measured.
-# Usage: scripts/idle-cost.sh [--bin DIR] [--seconds S] [--settle S] [--runs N] PROGRAM...
+# CPU time is the scheduler's own count in nanoseconds (/proc/.../schedstat): the clock ticks of
+# /proc/.../stat count 10 ms steps, too coarse for a server thread that spends a few of them in
+# a whole measurement.
+# Usage: scripts/idle-cost.sh [--bin DIR] [--seconds S] [--settle S] [--runs N] [--threads] PROGRAM...
 #   PROGRAM   pallas, jvp4000, 38900, jvp2xr, jvp2, jvp or glmx
 #   --bin     the programs' folder (default build-run/bin)
 #   --seconds the measured time (default 30); --settle the wait before it (default 40)
 #   --runs    measurements of each program, each in a fresh start (default 1)
+#   --threads also one line per thread: its name, CPU per exchange and wake-ups per second
 # Prints one line per run; needs Xvfb, xdotool and strace (77 without them).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-bin="$here/build-run/bin" seconds=30 settle=40 runs=1 programs=()
+bin="$here/build-run/bin" seconds=30 settle=40 runs=1 threads="" programs=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --bin) bin=$2; shift 2 ;;
     --seconds) seconds=$2; shift 2 ;;
     --settle) settle=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
+    --threads) threads=1; shift ;;
     -*) echo "idle-cost: unknown argument: $1" >&2; exit 2 ;;
     *) programs+=("$1"); shift ;;
   esac
@@ -42,7 +47,6 @@ declare -A models=(
   [jvp2]="jvp2 C9" [jvp]="jvp C8" [glmx]="glmx 64"
 )
 declare -A extra=([38900]=",controller=1")
-ticks=$(getconf CLK_TCK)
 out=$(mktemp -d /tmp/idle-cost.XXXXXX)
 pids=()
 cleanup() {
@@ -57,22 +61,22 @@ for _ in $(seq 300); do [ -s "$out/xvfb.display" ] && break; sleep 0.1; done
 [ -s "$out/xvfb.display" ] || { echo "idle-cost: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$out/xvfb.display")" QT_QPA_PLATFORM=xcb
 
-# utime+stime ticks and voluntary switches of one thread ("TICKS SWITCHES").
+# CPU nanoseconds and voluntary switches of one thread ("NANOSECONDS SWITCHES").
 thread_figures() {
-  local stat switches
-  stat=$(cat "/proc/$1/task/$2/stat" 2> /dev/null) || { echo "0 0"; return; }
-  stat=${stat##*) }
-  switches=$(sed -n 's/^voluntary_ctxt_switches:[[:space:]]*//p' "/proc/$1/task/$2/status")
-  echo "$stat" | awk -v s="$switches" '{ print $12 + $13, s }'
+  local ns switches
+  read -r ns _ < "/proc/$1/task/$2/schedstat" 2> /dev/null || { echo "0 0"; return; }
+  switches=$(sed -n 's/^voluntary_ctxt_switches:[[:space:]]*//p' "/proc/$1/task/$2/status" \
+               2> /dev/null)
+  echo "$ns ${switches:-0}"
 }
-# The same summed over every thread of a process.
-process_figures() {
-  local tid sum_t=0 sum_s=0 t s
-  for tid in $(ls "/proc/$1/task"); do
+# Every thread of a process, one line each: "TID NANOSECONDS SWITCHES NAME".
+thread_table() {
+  local tid t s name
+  for tid in $(ls "/proc/$1/task" 2> /dev/null); do
     read -r t s < <(thread_figures "$1" "$tid")
-    sum_t=$((sum_t + t)) sum_s=$((sum_s + s))
+    name=$(cat "/proc/$1/task/$tid/comm" 2> /dev/null) || continue
+    echo "$tid $t $s $name"
   done
-  echo "$sum_t $sum_s"
 }
 # Frames the simulator has answered so far (its log has one line per frame it sent).
 answered() { grep -c ' TX ' "$1" 2> /dev/null || true; }
@@ -88,7 +92,10 @@ run_one() {
     > "$dir/hartsim.out" 2>&1 &
   sim=$!
   pids+=("$sim")
-  for _ in $(seq 300); do grep -q '^hartsim: listening on ' "$dir/hartsim.out" && break; sleep 0.1; done
+  for _ in $(seq 300); do
+    grep -qs '^hartsim: listening on ' "$dir/hartsim.out" && break
+    sleep 0.1
+  done
   pty=$(sed -n 's/^hartsim: listening on //p' "$dir/hartsim.out")
   [ -n "$pty" ] || { echo "idle-cost: $name: the simulator did not start" >&2; return 1; }
   printf '[Ports]\nCOM1=%s\n' "$pty" > "$dir/data/Windows/KVSettings.ini"
@@ -119,26 +126,36 @@ run_one() {
          sort -rn | awk 'NR == 1 { print $2 }')
   [ -n "$io" ] || { echo "idle-cost: $name: no thread read the line (fds $fds)" >&2; return 1; }
   sleep 2
-  local t0 s0 gt0 gs0 it0 is0 f0 st0 t1 s1 gt1 gs1 it1 is1 f1
-  read -r t0 s0 < <(process_figures "$pid")
-  read -r gt0 gs0 < <(thread_figures "$pid" "$pid")
-  read -r it0 is0 < <(thread_figures "$pid" "$io")
+  local f0 f1
+  thread_table "$pid" > "$dir/threads.0"
   f0=$(answered "$dir/frames.log")
   sleep "$seconds"
-  read -r t1 s1 < <(process_figures "$pid")
-  read -r gt1 gs1 < <(thread_figures "$pid" "$pid")
-  read -r it1 is1 < <(thread_figures "$pid" "$io")
+  thread_table "$pid" > "$dir/threads.1"
   f1=$(answered "$dir/frames.log")
   kill "$pid" "$sim" 2> /dev/null || true
   wait "$pid" "$sim" 2> /dev/null || true
-  awk -v name="$name" -v run="$run" -v sec="$seconds" -v hz="$ticks" \
-      -v t="$((t1 - t0))" -v io="$((it1 - it0))" -v gui="$((gt1 - gt0))" \
-      -v s="$((s1 - s0))" -v gs="$((gs1 - gs0))" -v n="$((f1 - f0))" 'BEGIN {
-    if (n <= 0) { printf "%-8s run %d: no exchanges in %d s\n", name, run, sec; exit }
-    ms = 1000 / hz
-    printf "%-8s run %d: %d exchanges in %d s; CPU per exchange: program %.2f ms, server %.2f ms (%.1fx), window thread %.2f ms; wake-ups/s: program %.1f, window thread %.1f\n",
-      name, run, n, sec, t * ms / n, io * ms / n, (io > 0 ? t / io : 0), gui * ms / n, s / sec, gs / sec
-  }'
+  # A thread's figures are what it added between the two tables; one that came or went
+  # meanwhile is counted from nothing or not at all, and said so.
+  awk -v name="$name" -v run="$run" -v sec="$seconds" -v gui="$pid" -v io="$io" \
+      -v n="$((f1 - f0))" -v threads="$threads" '
+    NR == FNR { t0[$1] = $2; s0[$1] = $3; next }
+    { t[$1] = $2 - t0[$1]; s[$1] = $3 - s0[$1]; label[$1] = $4; order[++count] = $1
+      if (!($1 in t0)) ++came; seen[$1] = 1 }
+    END {
+      if (n <= 0) { printf "%-8s run %d: no exchanges in %d s\n", name, run, sec; exit }
+      for (tid in t0) if (!(tid in seen)) ++went
+      for (i = 1; i <= count; ++i) { tid = order[i]; total += t[tid]; switches += s[tid] }
+      ms = 1e-6 / n
+      printf "%-8s run %d: %d exchanges in %d s; CPU per exchange: program %.2f ms, server %.2f ms (%.1fx), window thread %.2f ms; wake-ups/s: program %.1f, window thread %.1f", name, run, n, sec, total * ms, t[io] * ms, (t[io] > 0 ? total / t[io] : 0), t[gui] * ms, switches / sec, s[gui] / sec
+      if (came + went > 0) printf "; threads that came %d, went %d", came, went
+      printf "\n"
+      if (threads == "") exit
+      for (i = 1; i <= count; ++i) {
+        tid = order[i]
+        role = tid == gui ? " (window)" : tid == io ? " (server)" : ""
+        printf "  %-8s %-16s CPU per exchange %.3f ms, wake-ups/s %.1f%s\n", tid, label[tid], t[tid] * ms, s[tid] / sec, role
+      }
+    }' "$dir/threads.0" "$dir/threads.1"
 }
 
 status=0
