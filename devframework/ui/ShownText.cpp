@@ -7,6 +7,21 @@
 
 namespace kv::ui {
 
+namespace {
+
+// The text a box gives back for `text` once set: its document turns a "\r\n" pair, a lone "\r"
+// and the paragraph separator each into one block, which reads back as "\n". The status texts
+// end their lines with "\r\n".
+QString AsPlainTextReadBack(const QString& text) {
+    QString back = text;
+    back.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    back.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    back.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return back;
+}
+
+}  // namespace
+
 bool ShowEditText(QLineEdit& edit, const QString& text) {
     if (!edit.isModified() && edit.text() == text) {
         return false;
@@ -16,7 +31,7 @@ bool ShowEditText(QLineEdit& edit, const QString& text) {
 }
 
 bool ShowPlainText(QPlainTextEdit& box, const QString& text) {
-    if (box.toPlainText() == text) {
+    if (box.toPlainText() == AsPlainTextReadBack(text)) {
         return false;
     }
     box.setPlainText(text);

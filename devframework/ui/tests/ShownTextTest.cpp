@@ -45,27 +45,48 @@ TEST(ShownTextTest, AnEditTheUserChangedIsSetEvenToItsOwnText) {
 }
 
 TEST(ShownTextTest, AStatusBoxKeepsItsScrollWhileItsTextStands) {
-    QPlainTextEdit box;
-    box.resize(200, 60);
-    QString lines;
-    for (int i = 0; i < 40; ++i) {
-        lines += QStringLiteral("Status line %1\n").arg(i);
+    // The box's document reads every line end back as "\n": a text with other line ends (the
+    // status texts end theirs with "\r\n") stands as well.
+    const struct {
+        const char* name;
+        QString lineEnd;
+    } kLineEnds[] = {{"newline", QStringLiteral("\n")},
+                     {"carriage return and newline", QStringLiteral("\r\n")},
+                     {"carriage return", QStringLiteral("\r")},
+                     {"paragraph separator", QString(QChar::ParagraphSeparator)}};
+    for (const auto& lineEnd : kLineEnds) {
+        SCOPED_TRACE(lineEnd.name);
+        QPlainTextEdit box;
+        box.resize(200, 60);
+        QString lines;
+        for (int i = 0; i < 40; ++i) {
+            lines += QStringLiteral("Status line %1").arg(i) + lineEnd.lineEnd;
+        }
+        EXPECT_TRUE(ShowPlainText(box, lines));
+        test::ShowAndPaint(box);
+        box.verticalScrollBar()->setValue(10);
+        test::ShowAndPaint(box);
+        test::PaintCounter counter(*box.viewport());
+
+        EXPECT_FALSE(ShowPlainText(box, lines));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(counter.paints, 0);
+        EXPECT_EQ(box.verticalScrollBar()->value(), 10);
+
+        EXPECT_TRUE(ShowPlainText(box, QStringLiteral("Loop Fixed Current")));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box.toPlainText(), QStringLiteral("Loop Fixed Current"));
+        EXPECT_GE(counter.paints, 1);
     }
-    EXPECT_TRUE(ShowPlainText(box, lines));
-    test::ShowAndPaint(box);
-    box.verticalScrollBar()->setValue(10);
-    test::ShowAndPaint(box);
-    test::PaintCounter counter(*box.viewport());
+}
 
-    EXPECT_FALSE(ShowPlainText(box, lines));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(counter.paints, 0);
-    EXPECT_EQ(box.verticalScrollBar()->value(), 10);
-
-    EXPECT_TRUE(ShowPlainText(box, QStringLiteral("Loop Fixed Current")));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(box.toPlainText(), QStringLiteral("Loop Fixed Current"));
-    EXPECT_GE(counter.paints, 1);
+TEST(ShownTextTest, AStatusBoxTakesEveryChangeOfItsLines) {
+    QPlainTextEdit box;
+    EXPECT_TRUE(ShowPlainText(box, QStringLiteral("Device Malfunction\r\n")));
+    EXPECT_TRUE(ShowPlainText(box, QStringLiteral("Device Malfunction \r\n")));
+    EXPECT_EQ(box.toPlainText(), QStringLiteral("Device Malfunction \n"));
+    EXPECT_TRUE(ShowPlainText(box, QStringLiteral("Device Malfunction\r\n\r\n")));
+    EXPECT_EQ(box.toPlainText(), QStringLiteral("Device Malfunction\n\n"));
 }
 
 TEST(ShownTextTest, LabelsAndStylesAreSetOnlyWhenTheyChange) {
