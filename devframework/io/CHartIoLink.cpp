@@ -15,6 +15,7 @@
 namespace {
 
 using kv::devframework::FrameworkLog;
+using kv::devframework::FrameworkLogs;
 // The server's identity reader sign-extends the 24-bit device id; the id itself is unsigned.
 using kv::devframework::kDeviceIdMask;
 
@@ -90,8 +91,10 @@ void CHartIoLink::SendCommand(int cmd, CmdCtrlBlock* block, int subcmd) {
     KvVariant response;
     CHartDataBuilder builder(CHartDevice::GetInstance(true)->GetCurrentCmdMap());
     builder.BuildRqstPacketFor(cmd, subcmd, frame);
-    FrameworkLog(kLogInfo, "Rqst data for cmd %d, %d:\n%s", cmd, subcmd,
-                 frame.RqstAsString().c_str());
+    if (FrameworkLogs(kLogInfo)) {
+        FrameworkLog(kLogInfo, "Rqst data for cmd %d, %d:\n%s", cmd, subcmd,
+                     frame.RqstAsString().c_str());
+    }
     if (m_Offline) {
         block->m_Status = 1;
         block->m_RspWord = 0;

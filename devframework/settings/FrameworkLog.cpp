@@ -8,9 +8,14 @@
 
 namespace kv::devframework {
 
+bool FrameworkLogs(int level) {
+    const CKvLogging* log = RegisteredApplication().log;
+    return log != nullptr && log->Logs(level);
+}
+
 void FrameworkLog(int level, const char* format, ...) {
     CKvLogging* log = RegisteredApplication().log;
-    if (!log || level > log->GetTraceLevel() || log->GetTraceLevel() <= kLogNone) {
+    if (log == nullptr || !log->Logs(level)) {
         return;
     }
     va_list args;

@@ -8,5 +8,7 @@
 namespace kv::devframework {
 
 void FrameworkLog(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Whether FrameworkLog writes a line of this level: asked first where an argument costs work.
+bool FrameworkLogs(int level);
 
 }  // namespace kv::devframework

@@ -34,6 +34,8 @@ protected:
 
 TEST_F(FrameworkLogTest, WritesToTheApplicationsWriterWithinItsTraceLevel) {
     m_log.SetTraceLevel(kLogError);
+    EXPECT_TRUE(FrameworkLogs(kLogError));
+    EXPECT_FALSE(FrameworkLogs(kLogWarn));
     FrameworkLog(kLogError, "Could not open %s (%d)", "page", 7);
     FrameworkLog(kLogWarn, "dropped %d", 1);
     const std::string text = LogText();
@@ -42,12 +44,15 @@ TEST_F(FrameworkLogTest, WritesToTheApplicationsWriterWithinItsTraceLevel) {
 }
 
 TEST_F(FrameworkLogTest, TraceLevelZeroWritesNoFile) {
+    EXPECT_FALSE(FrameworkLogs(kLogError));
     FrameworkLog(kLogError, "nothing");
     EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "app.log"));
 }
 
 TEST_F(FrameworkLogTest, WithoutARegisteredWriterNothingHappens) {
+    m_log.SetTraceLevel(kLogError);
     RegisterApplication({});
+    EXPECT_FALSE(FrameworkLogs(kLogError));
     FrameworkLog(kLogError, "nowhere");
     EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "app.log"));
 }

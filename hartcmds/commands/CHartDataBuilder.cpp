@@ -97,12 +97,19 @@ void CHartDataBuilder::UnpackRspPacketFor(std::int32_t cmd, CHartDataFrameVariab
                                           bool checkExtra) {
     std::vector<CKvHartVariable*> variables;
     const bool subMap = m_map->IsSubCmdMap();
+    // The reply's bytes are made into text only for a log that writes them.
+    const bool logged = CommandLog().Logs(kLogInfo);
     if (subMap) {
-        CommandLog().Log(kLogInfo, "Rsp data for cmd %d, %d:\n%s", m_map->GetParentCmdNum(), cmd,
-                         frame.RspAsString().c_str());
+        if (logged) {
+            CommandLog().Log(kLogInfo, "Rsp data for cmd %d, %d:\n%s", m_map->GetParentCmdNum(),
+                             cmd, frame.RspAsString().c_str());
+        }
         m_map->GetAllRspVariablesFor(cmd, variables);
     } else {
-        CommandLog().Log(kLogInfo, "Rsp data for cmd %d:\n%s", cmd, frame.RspAsString().c_str());
+        if (logged) {
+            CommandLog().Log(kLogInfo, "Rsp data for cmd %d:\n%s", cmd,
+                             frame.RspAsString().c_str());
+        }
         m_map->GetRspVariablesFor(cmd, variables);
     }
     bool echoChecked = !subMap;

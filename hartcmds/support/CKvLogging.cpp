@@ -80,7 +80,7 @@ std::string CKvLogging::LogFileNameFor(const std::filesystem::path& program) {
 
 void CKvLogging::Log(int level, const char* format, ...) {
     // Trace level 0 switches the writer off, whatever level a line claims.
-    if (m_traceLevel <= kLogNone || level > m_traceLevel) {
+    if (!Logs(level)) {
         return;
     }
     va_list args;

@@ -108,6 +108,7 @@ TEST_F(CKvLoggingTest, TraceLevelDecidesWhichLinesAreWritten) {
         SCOPED_TRACE(c.name);
         fs::remove(m_folder / "test.log");
         m_log.SetTraceLevel(c.traceLevel);
+        EXPECT_EQ(m_log.Logs(c.lineLevel), c.written) << "a caller asks before it formats";
         m_log.Log(c.lineLevel, "line");
         EXPECT_EQ(fs::exists(m_folder / "test.log"), c.written);
     }

@@ -50,6 +50,9 @@ public:
     CKvLogging& operator=(const CKvLogging&) = delete;
 
     void Log(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // Whether Log writes a line of this level: a caller whose arguments cost work to make (a
+    // frame's bytes as text) asks first.
+    bool Logs(int level) const { return m_traceLevel > kLogNone && level <= m_traceLevel; }
 
     void SetTraceLevel(int level) { m_traceLevel = level; }
     int GetTraceLevel() const { return m_traceLevel; }
