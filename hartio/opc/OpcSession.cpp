@@ -133,8 +133,9 @@ bool OpcSession::StartServer() {
         m_itemMgt = std::move(itemMgt);
         m_groupHandle = groupHandle;
     }
-    m_serverInitialized = 1;
+    // Logged before the flag is raised: the caller waiting on the flag goes on at once.
     Log("Calling ThreadSetOPCMode succeeded.\r\n", S_OK);
+    m_serverInitialized = 1;
     return true;
 }
 
