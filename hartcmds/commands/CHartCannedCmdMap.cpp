@@ -38,10 +38,11 @@ HartCannedCmdInfo_t* CHartCannedCmdMap::AddCannedCmd(std::unique_ptr<HartCannedC
     HartCannedCmdInfo_t* added = cmd.get();
     // The command lives on in the map: its own name serves as the text of the look-up.
     const std::string& name = added->m_name;
-    auto found = m_cmds.find(name);
-    if (found == m_cmds.end()) {
+    // One search finds the entry or the place of a new one.
+    auto found = m_cmds.lower_bound(name);
+    if (found == m_cmds.end() || name < found->first) {
         CommandLog().Log(kLogInfo, "Adding definition for canned cmd %s", name.c_str());
-        m_cmds.emplace(name, std::move(cmd));
+        m_cmds.emplace_hint(found, name, std::move(cmd));
         m_names.push_back(name);
     } else {
         CommandLog().Log(kLogWarn, kReplacing, name.c_str());

@@ -14,7 +14,7 @@ using kv::hartcmds::RaiseHartError;
 namespace {
 
 struct Token {
-    const char* name;
+    std::string_view name;  // its length known: a comparison with a piece needs no count
     std::uint32_t bits;
 };
 
@@ -97,7 +97,7 @@ std::uint32_t TokensToBits(const std::string& text, const std::array<Token, N>& 
     return bits;
 }
 
-void Join(std::string& out, const char* item) {
+void Join(std::string& out, std::string_view item) {
     if (!out.empty()) {
         out += ", ";
     }

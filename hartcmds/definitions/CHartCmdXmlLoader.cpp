@@ -488,14 +488,15 @@ void CHartCmdXmlLoader::LoadBitEnums(const pugi::xml_node& section) {
 
 void CHartCmdXmlLoader::LoadCmds(const pugi::xml_node& section) {
     DefinitionLog().Log(kLogInfo3, "Begin Processing Cmds");
+    // One reader serves the section: each command starts it afresh.
+    CXmlHartCmdInfo reader;
+    reader.SetCmdMap(m_cmdMap, m_fileName);
     for (const pugi::xml_node& child : section.children()) {
         const bool command = IsElement(child, "Command");
         const bool subCmdOnly = IsElement(child, "SubCmdOnly");
         if (!command && !subCmdOnly) {
             continue;
         }
-        CXmlHartCmdInfo reader;
-        reader.SetCmdMap(m_cmdMap, m_fileName);
         std::unique_ptr<HartCmdInfo_t> record = reader.LoadCmd(child, subCmdOnly);
         GuardedAdd(10109, [&] {
             m_cmdMap->AddHartCmdInfo(std::move(record), reader.ContainsStruct(),
@@ -525,9 +526,10 @@ void CHartCmdXmlLoader::ReadCommandsOf(const pugi::xml_node& subCommands,
 void CHartCmdXmlLoader::LoadCannedCmds(const pugi::xml_node& section) {
     DefinitionLog().Log(kLogInfo3, "Begin Processing Canned Cmds");
     CHartCannedCmdMap* canned = m_cmdMap->GetCannedCmdMap();
+    // One reader serves the section: each canned command starts it afresh.
+    CXmlHartCannedCmdInfo reader;
+    reader.SetCmdMap(m_cmdMap, m_fileName);
     for (const pugi::xml_node& child : section.children("Command")) {
-        CXmlHartCannedCmdInfo reader;
-        reader.SetCmdMap(m_cmdMap, m_fileName);
         canned->AddCannedCmd(reader.LoadCannedCmd(child));
     }
 }

@@ -1,6 +1,7 @@
 #include "definitions/CXmlHart.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstring>
 #include <limits>
@@ -66,17 +67,27 @@ const char* CXmlHart::FindAttribute(std::string_view name, bool required) const 
     return nullptr;
 }
 
-void CXmlHart::FindAttributesOf(const pugi::xml_node& node, const std::string_view* names,
-                                std::size_t count, const char** values) {
-    std::fill(values, values + count, nullptr);
-    for (pugi::xml_attribute it = node.first_attribute(); it; it = it.next_attribute()) {
-        const std::string_view candidate = it.name();
-        for (std::size_t i = 0; i < count; ++i) {
-            // Length and first letter tell most names apart without a call to compare them.
-            const std::string_view name = names[i];
-            if (values[i] == nullptr && name.size() == candidate.size() &&
-                (name.empty() || name.front() == candidate.front()) && name == candidate) {
+void CXmlHart::FindAttributesOf(const pugi::xml_node& node, const AttributeNameSet& names,
+                                const char** values) {
+    std::fill(values, values + names.count, nullptr);
+    // The names not found yet: a name given twice keeps its first text.
+    std::uint32_t open = names.count >= AttributeNameSet::kMaxNames
+                             ? ~std::uint32_t{0}
+                             : (std::uint32_t{1} << names.count) - 1;
+    for (pugi::xml_attribute it = node.first_attribute(); it && open != 0;
+         it = it.next_attribute()) {
+        const char* text = it.name();
+        std::uint32_t candidates = names.byFirst[AttributeNameSet::Slot(text[0])] & open;
+        if (candidates == 0) {
+            continue;
+        }
+        const std::string_view candidate = text;
+        while (candidates != 0) {
+            const int i = std::countr_zero(candidates);
+            candidates &= candidates - 1;
+            if (names.names[i] == candidate) {
                 values[i] = it.value();
+                open &= ~(std::uint32_t{1} << i);
                 break;
             }
         }
@@ -120,9 +131,9 @@ std::int32_t CXmlHart::GetIntAttribute(std::string_view name, bool required, boo
 }
 
 std::int32_t CXmlHart::IntOf(const char* value, bool& given) {
-    const std::string_view text = value != nullptr ? value : "";
-    given = !text.empty();
-    return ToInt(text);
+    // Most attributes a reader asks for are absent.
+    given = value != nullptr && *value != '\0';
+    return given ? ToInt(value) : 0;
 }
 
 std::int32_t CXmlHart::GetIntAttributeOr(std::string_view name, std::int32_t fallback,

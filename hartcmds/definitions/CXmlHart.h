@@ -4,6 +4,7 @@
 // and the "Name" value once read. Attribute values are texts; integers read the way atoi
 // reads them. A required attribute that is absent raises CKvXmlException 10104.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +12,33 @@
 #include <vector>
 
 #include <pugixml.hpp>
+
+// The names a reader asks an element for, with, per first letter, which of them start with
+// it: an attribute's first letter leaves one to four names to compare with it.
+struct AttributeNameSet {
+    const std::string_view* names = nullptr;
+    std::size_t count = 0;
+    // Bit i: names[i] starts with a character whose low five bits are the index.
+    std::array<std::uint32_t, 32> byFirst{};
+
+    static constexpr std::size_t kMaxNames = 32;
+    static constexpr std::size_t Slot(char first) {
+        return static_cast<unsigned char>(first) & 31u;
+    }
+};
+
+// The set of a reader's names (a constant array of non-empty names, at most 32).
+template <std::size_t N>
+constexpr AttributeNameSet MakeAttributeNameSet(const std::array<std::string_view, N>& names) {
+    static_assert(N <= AttributeNameSet::kMaxNames, "a reader asks for at most 32 attributes");
+    AttributeNameSet set;
+    set.names = names.data();
+    set.count = N;
+    for (std::size_t i = 0; i < N; ++i) {
+        set.byFirst[AttributeNameSet::Slot(names[i].front())] |= std::uint32_t{1} << i;
+    }
+    return set;
+}
 
 class CXmlHart {
 public:
@@ -70,8 +98,17 @@ protected:
     // The texts of names (null for an absent one, the first of a name given twice) from one
     // walk over node's own attributes without collecting them, for a reader that asks for each
     // name of the element once.
-    static void FindAttributesOf(const pugi::xml_node& node, const std::string_view* names,
-                                 std::size_t count, const char** values);
+    // values holds names.count texts.
+    static void FindAttributesOf(const pugi::xml_node& node, const AttributeNameSet& names,
+                                 const char** values);
+    // value, an attribute's text found by such a walk, once an absent one that is required
+    // has raised what FindAttribute raises for it.
+    const char* Required(std::string_view name, const char* value, bool required) const {
+        if (value == nullptr && required) {
+            MissingAttribute(name);
+        }
+        return value;
+    }
     // The name from the "Name" attribute's text found by such a walk; null raises what ReadName
     // raises for a missing name.
     void TakeName(const char* value);
@@ -88,7 +125,11 @@ protected:
     }
     // An attribute's text (null when absent: "") into target, reusing its storage.
     static void AssignText(std::string& target, const char* value) {
-        target.assign(value != nullptr ? value : "");
+        if (value == nullptr) {
+            target.clear();  // most attributes a reader asks for are absent
+        } else {
+            target.assign(value);
+        }
     }
 
 private:

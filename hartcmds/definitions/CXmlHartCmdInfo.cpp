@@ -1,5 +1,6 @@
 #include "definitions/CXmlHartCmdInfo.h"
 
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -21,28 +22,57 @@ void CXmlHartCmdInfo::SetCmdMap(CHartCmdMap* cmdMap, const std::string& fileName
     m_fileName = fileName;
 }
 
+namespace {
+
+// The attributes of a command, read in one walk over the element's own attributes.
+enum CmdAttribute : std::size_t {
+    kCmdSubCmdOnly,
+    kCmdName,
+    kCmdNum,
+    kCmdFlags,
+    kCmdAllowedModes,
+    kCmdDescription,
+    kCmdPaddingRequired,
+    kCmdAttributes
+};
+constexpr std::array<std::string_view, kCmdAttributes> kCmdAttributeNames{
+    "SubCmdOnly", "Name", "CmdNum", "CmdFlags", "AllowedModes", "Description", "PaddingRequired"};
+constexpr AttributeNameSet kCmdAttributeSet = MakeAttributeNameSet(kCmdAttributeNames);
+
+}  // namespace
+
 std::unique_ptr<HartCmdInfo_t> CXmlHartCmdInfo::LoadCmd(const pugi::xml_node& node,
                                                         bool subCmdOnly) {
+    // A reader may serve a whole section: nothing of the previous command carries over.
+    m_containsStruct = false;
     SetNode(node);
     SetName({});
+    std::array<const char*, kCmdAttributes> values{};
+    FindAttributesOf(node, kCmdAttributeSet, values.data());
     bool given = false;
     if (!subCmdOnly) {
-        subCmdOnly = GetIntAttribute("SubCmdOnly", false, given) != 0;
+        subCmdOnly = IntOf(values[kCmdSubCmdOnly], given) != 0;
     }
     const bool required = !subCmdOnly;
-    SetName(GetAttribute("Name", required));
-    m_cmdNum = GetIntAttribute("CmdNum", true, given);
-    const std::string flags = GetAttribute("CmdFlags", required);
-    const std::string modes = GetAttribute("AllowedModes", required);
-    const std::string description = GetAttribute("Description", false);
-    const std::int32_t padding = GetIntAttribute("PaddingRequired", false, given);
+    // The missing attributes raise in the order they are asked for, each message naming the
+    // command as far as it is known.
+    if (values[kCmdName] != nullptr || required) {
+        TakeName(values[kCmdName]);
+    }
+    m_cmdNum = IntOf(Required(kCmdAttributeNames[kCmdNum], values[kCmdNum], true), given);
+    const char* flags = Required(kCmdAttributeNames[kCmdFlags], values[kCmdFlags], required);
+    const char* modes =
+        Required(kCmdAttributeNames[kCmdAllowedModes], values[kCmdAllowedModes], required);
+    const std::int32_t padding = IntOf(values[kCmdPaddingRequired], given);
 
     auto record = std::make_unique<HartCmdInfo_t>();
     record->m_cmdNumber = m_cmdNum;
     record->m_cmdName = GetName();
-    record->m_cmdFlags = flags.empty() ? 0 : HartCmdInfo_t::CmdFlagsToBits(flags);
-    record->m_allowedModes = modes.empty() ? 0 : HartCmdInfo_t::ModeAllowedToBits(modes);
-    record->m_description = description;
+    record->m_cmdFlags =
+        flags == nullptr || *flags == '\0' ? 0 : HartCmdInfo_t::CmdFlagsToBits(flags);
+    record->m_allowedModes =
+        modes == nullptr || *modes == '\0' ? 0 : HartCmdInfo_t::ModeAllowedToBits(modes);
+    AssignText(record->m_description, values[kCmdDescription]);
     record->m_paddingRequired = padding != 0;
     kv::hartcmds::DefinitionLog().Log(kLogInfo, "Loading cmd %d: %s", m_cmdNum, GetName().c_str());
 

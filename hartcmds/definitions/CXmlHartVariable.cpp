@@ -76,6 +76,7 @@ constexpr std::array<std::string_view, kVariableAttributes> kVariableAttributeNa
     "Name",        "Printf",     "Default",      "DisplayName",     "EnRangeCheck",  "MaxSize",
     "Description", "Units",      "LittleEndian", "NoCompressAscii", "BitNum",        "NumBits",
     "DataType",    "MinSizeReq", "MinSizeRsp",   "MinSizeReqFirm",  "MinSizeRspFirm"};
+constexpr AttributeNameSet kVariableAttributeSet = MakeAttributeNameSet(kVariableAttributeNames);
 
 }  // namespace
 
@@ -85,7 +86,7 @@ std::unique_ptr<CKvHartVariable> CXmlHartVariable::LoadVariable(const pugi::xml_
     SetNode(node);
     // Each attribute is asked for once: read in one walk, without collecting them first.
     std::array<const char*, kVariableAttributes> values{};
-    FindAttributesOf(node, kVariableAttributeNames.data(), values.size(), values.data());
+    FindAttributesOf(node, kVariableAttributeSet, values.data());
     TakeName(values[kName]);
     AssignText(m_printf, values[kPrintf]);
     AssignText(m_default, values[kDefault]);

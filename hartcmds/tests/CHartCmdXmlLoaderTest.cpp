@@ -761,6 +761,48 @@ TEST(CHartCmdXmlLoaderTest, CannedCommandParamValues) {
     EXPECT_EQ(other.GetCannedCmdMap()->GetCannedCmdNamed("ReadPV"), nullptr);
 }
 
+// One reader reads all elements of a section: nothing of one element may reach the next.
+TEST(CHartCmdXmlLoaderTest, EachElementOfASectionIsReadAfresh) {
+    DefinitionFiles files;
+    const std::string path = files.Write("dev.xml", DefinitionFiles::Hart(R"(
+        <Commands>
+          <Command Name="First" Name="Ignored" CmdNum="10" Description="Writes" PaddingRequired="1"
+            CmdFlags="HC_READ_COMMAND|HC_WRITE_COMMAND" AllowedModes="HC_ALLOWED_MODE_FS+HC_ALLOWED_MODE_MAN"/>
+          <Command AllowedModes="HC_ALLOWED_MODE_ALL" CmdFlags="HC_READ_COMMAND" CmdNum="11" Name="Second"/>
+        </Commands>
+        <CannedCommands>
+          <Command Name="One" CmdNum="10"><ResponseParams><Param Value="Copy">A</Param></ResponseParams></Command>
+          <Command Name="Two" CmdNum="11"><ResponseParams><Param>B</Param></ResponseParams></Command>
+        </CannedCommands>)"));
+    CHartCmdMap map;
+    const auto error = LoadError(map, path);
+
+    const HartCmdInfo_t* first = map.FindHartCmdInfoFor(10, false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->m_cmdName, "First");  // the first of a name given twice
+    EXPECT_EQ(first->m_description, "Writes");
+    EXPECT_TRUE(first->IsPaddingRequired());
+    EXPECT_EQ(first->m_cmdFlags, HC_READ_COMMAND | HC_WRITE_COMMAND);
+    EXPECT_EQ(first->m_allowedModes, HC_ALLOWED_MODE_FS | HC_ALLOWED_MODE_MAN);
+    const HartCmdInfo_t* second = map.FindHartCmdInfoFor(11, false);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->m_cmdName, "Second");
+    EXPECT_EQ(second->m_description, "");
+    EXPECT_FALSE(second->IsPaddingRequired());
+    EXPECT_EQ(second->m_cmdFlags, HC_READ_COMMAND);
+    EXPECT_EQ(second->m_allowedModes, HC_ALLOWED_MODE_ALL);
+
+    // The canned command that lacks a value is named in the error, not the one before it.
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->GetErrorCode(), 10104);
+    EXPECT_EQ(error->GetErrorMessage(), "Could not find Value attribute, for Two");
+    const HartCannedCmdInfo_t* one = map.GetCannedCmdMap()->GetCannedCmdNamed("One");
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->m_rspParamNames, (Names{"A"}));
+    EXPECT_EQ(one->m_rspValues, (Names{"Copy"}));
+    EXPECT_EQ(map.GetCannedCmdMap()->GetCannedCmdNamed("Two"), nullptr);
+}
+
 TEST(CHartCmdXmlLoaderTest, SequencesJoinStepsAndUpdateSequencesExtend) {
     LibraryLog log;
     DefinitionFiles files;

@@ -300,7 +300,13 @@ std::int32_t CKvHartVariable::GetHartTypeFromStr(const char* text) {
     // ("H_ASCII+8"): those need no cutting into pieces.
     if (text != nullptr) {
         const std::string_view whole(text);
-        const std::size_t cut = whole.find_first_of(",+ \t\r");
+        // One pass over the few characters, not a search per separator.
+        const auto separator = std::find_if(whole.begin(), whole.end(), [](char c) {
+            return c == ',' || c == '+' || c == ' ' || c == '\t' || c == '\r';
+        });
+        const std::size_t cut = separator == whole.end()
+                                    ? std::string_view::npos
+                                    : static_cast<std::size_t>(separator - whole.begin());
         const std::string_view name = whole.substr(0, cut);
         const std::string_view count =
             cut == std::string_view::npos ? std::string_view() : whole.substr(cut + 1);
