@@ -261,6 +261,9 @@ TEST(CHartIpClientTest, AnUnreadableDatagramAndNoAnswerIsAFrameErrorNotATimeOut)
         std::vector<std::uint8_t> reply;
         return client.SendAndReceive(kCommand0, reply);
     });
+    // The clock stands until the datagram waits in the client's socket: moved on before, it
+    // could end the wait before the datagram came, which is a time-out.
+    ASSERT_TRUE(peer.AwaitAnswered(1));
     ASSERT_TRUE(AdvanceWhileWaiting(clock, result, 1s));
     EXPECT_EQ(result.get(), -1);
     EXPECT_EQ(client.LastFailure(), CHartIpClient::Failure::FrameError);

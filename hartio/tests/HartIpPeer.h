@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -83,6 +84,13 @@ public:
         std::lock_guard guard(m_mutex);
         return m_received;
     }
+    // Waits until the script's answers to count requests have all been sent (so they wait in
+    // the client's socket); false if that takes more than a generous real-time bound.
+    bool AwaitAnswered(std::size_t count) const {
+        std::unique_lock lock(m_mutex);
+        return m_answeredCv.wait_for(lock, std::chrono::seconds{60},
+                                     [&] { return m_answered >= count; });
+    }
     // Sends a datagram to the last client that wrote (a stray one, for the client to skip).
     void SendToClient(const Datagram& datagram) {
         std::lock_guard guard(m_mutex);
@@ -115,14 +123,21 @@ private:
                 (void)::sendto(m_fd, answer.data(), answer.size(), 0,
                                reinterpret_cast<const sockaddr*>(&from), sizeof from);
             }
+            {
+                std::lock_guard guard(m_mutex);
+                ++m_answered;
+            }
+            m_answeredCv.notify_all();
         }
     }
 
     Script m_script;
     int m_fd = -1;
     std::uint16_t m_port = 0;
-    mutable std::mutex m_mutex;  // guards m_received, m_client
+    mutable std::mutex m_mutex;  // guards m_received, m_client, m_answered
+    mutable std::condition_variable m_answeredCv;
     std::vector<Datagram> m_received;
+    std::size_t m_answered = 0;  // requests whose answers have all been sent
     sockaddr_in m_client{};
     std::jthread m_thread;  // last: stopped before the socket closes
 };
