@@ -350,6 +350,12 @@ private:
     friend class kv::hartio::PrmTransport;
     friend class kv::hartio::OutsideCallers;
 
+    // The lock that every process's server takes around an exchange of SendCommandPacketEx. Made
+    // on first use and kept: opening its file for each exchange cost the caller's thread more
+    // than the exchange's own work. One that could not open its file is made again next time;
+    // one whose file was removed or made again locks the file at the path when it is taken.
+    std::shared_ptr<kv::platform::SystemLock> ServerLock();
+
     // Transports whose frames differ from the serial line; all off until their modes exist.
     struct TransportModes {
         bool opc = false;
@@ -584,6 +590,9 @@ private:
 
     std::unique_ptr<kv::hartio::OpcTransport> m_opc;
     std::unique_ptr<kv::hartio::HartServerTransport> m_hartServer;
+
+    std::mutex m_serverLockMutex;  // guards m_serverLock
+    std::shared_ptr<kv::platform::SystemLock> m_serverLock;
 
     std::mutex m_initMutex;   // guards the start of m_ioThread
     std::jthread m_ioThread;  // last member: stopped and joined before the state it uses goes

@@ -41,6 +41,9 @@ constexpr std::uint32_t kOpcHandOverMs = 8000;
 constexpr std::uint32_t kSlowTransportHandOverMs = 20000;
 constexpr std::uint32_t kHandOverExtraMs = 3000;
 constexpr std::uint32_t kHandOverPollMs = 25;
+// While an exchange is under way a request waits for its end, but looks at the line at least
+// this often.
+constexpr std::uint32_t kIdleLineLookMs = 500;
 // The longest an exchange may take once handed over.
 constexpr std::uint32_t kReplyWaitMs = 20000;
 
@@ -125,12 +128,20 @@ bool CKVHartIO::WaitForIdleLine(std::uint32_t limitMs) {
                 return true;
             }
         }
-        if (kv::platform::GetTickCount() - start > limitMs) {
+        const std::uint32_t passed = kv::platform::GetTickCount() - start;
+        if (passed > limitMs) {
             return false;
         }
         if (m_link.yieldControl) {
+            // The caller's window stays answered while it waits.
             kv::platform::GetNotifier().PumpEvents();
+        } else if (!m_replyDone.IsSet()) {
+            // The exchange under way sets it at its end: no need to look at the line before.
+            (void)m_replyDone.Wait(std::min(limitMs - passed + 1, kIdleLineLookMs));
+            continue;
         }
+        // Busy without an exchange whose end would tell (a listening read, a delayed reply sent
+        // again): looked at again after a while.
         kv::platform::Sleep(kHandOverPollMs);
     }
 }
@@ -217,6 +228,7 @@ bool CKVHartIO::WriteAndWait(bool useNextBlock) {
         m_line.writing = 0;
         m_line.awaiting = 0;
         kv::hartio::PublishStatus(block, kStatusNoReply);
+        m_replyDone.Set();  // the line is free: another request waiting for it goes on
     }
     return true;
 }
@@ -437,7 +449,8 @@ HRESULT CKVHartIO::SendCommandPacketEx(int nCmd, const KvVariant& reqData, KvVar
         return E_INVALIDARG;
     }
     CmdCtrlBlock& block = *pCmdCtrlBlock;
-    kv::platform::SystemLock serverLock(kServerLockName);
+    const std::shared_ptr<kv::platform::SystemLock> lockHeld = ServerLock();
+    kv::platform::SystemLock& serverLock = *lockHeld;
     if (!serverLock.IsValid()) {
         // The caller must not read an old outcome as this request's.
         block.m_Cmd = nCmd;
@@ -480,6 +493,15 @@ HRESULT CKVHartIO::SendCommandPacketEx(int nCmd, const KvVariant& reqData, KvVar
     kv::hartio::PublishStatus(block, result.error != 0 ? result.error : kStatusAnswered);
     serverLock.Release();
     return S_OK;
+}
+
+std::shared_ptr<kv::platform::SystemLock> CKVHartIO::ServerLock() {
+    std::lock_guard guard(m_serverLockMutex);
+    if (!m_serverLock || !m_serverLock->IsValid()) {
+        // A new handle tries to open the file again.
+        m_serverLock = std::make_shared<kv::platform::SystemLock>(kServerLockName);
+    }
+    return m_serverLock;
 }
 
 HRESULT CKVHartIO::CancelCurrentCommand() {

@@ -663,6 +663,33 @@ TEST_F(RequestTest, AnotherProgramHoldingTheCommandLockMakesThePacketCallFail) {
     EXPECT_FALSE(Bytes(reply).empty());
 }
 
+TEST_F(RequestTest, AnotherProgramHoldingALockFileMadeAgainStillExcludesThePacketCall) {
+    // The server keeps its lock between exchanges: one exchange has its file open.
+    const auto lockFile = m_env.RuntimeFolder() / "JmzMutexObject.lock";
+    CmdCtrlBlock block(0, 0);
+    KvVariant reply;
+    ASSERT_EQ(m_server->SendCommandPacketEx(0, KvVariant(), &reply, &block), S_OK);
+    ASSERT_EQ(block.m_Status, 1);
+
+    // The file removed, and another program makes it again and holds it.
+    ASSERT_TRUE(std::filesystem::remove(lockFile));
+    LockHolder holder(lockFile);
+    ASSERT_TRUE(holder.WaitHeld());
+    const std::size_t before = Received().size();
+    CmdCtrlBlock tried(0, 0);  // the short try, not the long wait
+    ASSERT_EQ(m_server->SendCommandPacketEx(0, KvVariant(), &reply, &tried), S_OK);
+    EXPECT_EQ(tried.m_Status, -2);
+    EXPECT_EQ(tried.m_RspWord, kServerBusyWord);
+    EXPECT_EQ(tried.m_Wait, 0);
+    EXPECT_EQ(Received().size(), before);
+
+    holder.Kill();
+    ASSERT_TRUE(holder.WaitFree());
+    ASSERT_EQ(m_server->SendCommandPacketEx(0, KvVariant(), &reply, &tried), S_OK);
+    EXPECT_EQ(tried.m_Status, 1);
+    EXPECT_FALSE(Bytes(reply).empty());
+}
+
 TEST_F(RequestTest, ALockFileThatCannotBeOpenedIsReportedInTheBlock) {
     // A folder where the lock file should be: it cannot be opened as a file.
     std::filesystem::create_directories(m_env.RuntimeFolder() / "JmzMutexObject.lock");
@@ -674,6 +701,14 @@ TEST_F(RequestTest, ALockFileThatCannotBeOpenedIsReportedInTheBlock) {
     EXPECT_EQ(block.m_Status, -2);
     EXPECT_EQ(block.m_RspWord, kServerBusyWord);
     EXPECT_EQ(block.m_Cmd, 3);
+
+    // The server keeps its lock between calls, but not one whose file failed: once the file
+    // can be made, the next call takes the lock and runs the exchange.
+    std::filesystem::remove(m_env.RuntimeFolder() / "JmzMutexObject.lock");
+    ASSERT_EQ(m_server->SendCommandPacketEx(0, KvVariant(), &reply, &block), S_OK);
+    EXPECT_EQ(block.m_Status, 1);
+    EXPECT_EQ(block.m_Wait, 1);
+    EXPECT_FALSE(Bytes(reply).empty());
 }
 
 // ---------------------------------------------------------------- log texts

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "kv/platform/Paths.h"
@@ -82,15 +85,35 @@ std::string ProcessMutexName() { return "mutex" + std::to_string(::getpid()); }
 // handle of a Windows named mutex refers to one object.
 struct SystemLock::Shared {
     RecursiveMutex threads;  // which thread of this process holds the lock
-    std::mutex fileMutex;    // guards fd, depth
-    int fd = -1;
+    std::mutex fileMutex;    // guards changes of fd, depth, error
+    std::atomic<int> fd{-1};
     std::uint32_t depth = 0;
+    std::filesystem::path path;
     std::string error;
 
-    ~Shared() {
-        if (fd >= 0) {
-            ::close(fd);
+    ~Shared() { Close(); }
+
+    void Close() {
+        if (const int open = fd.exchange(-1); open >= 0) {
+            ::close(open);  // also drops our flock on it
         }
+    }
+    // Opens the file at the path, closing the one opened before. False (and the reason in
+    // error) when it cannot be opened.
+    bool Open() {
+        Close();
+        const int opened = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        error = opened < 0 ? "cannot open " + path.string() + ": " + std::strerror(errno) : "";
+        fd = opened;
+        return opened >= 0;
+    }
+    // True while the open file is the one at the path. One removed since it was opened (and
+    // perhaps made again) is locked by nobody else: another process opens the one at the path.
+    bool StillAtPath() const {
+        struct stat opened {};
+        struct stat named {};
+        return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
+               opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
     }
 };
 
@@ -101,14 +124,20 @@ SystemLock::SystemLock(std::string name) : m_name(std::move(name)) {
     m_shared = shared[m_name].lock();
     if (!m_shared) {
         m_shared = std::make_shared<Shared>();
-        const auto path = RuntimeFolder() / (m_name + ".lock");
-        m_shared->fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_shared->fd < 0) {
-            m_shared->error = "cannot open " + path.string() + ": " + std::strerror(errno);
-        }
         shared[m_name] = m_shared;
     }
-    m_error = m_shared->error;
+    if (m_shared->fd < 0) {
+        // New, or kept by another handle since its file could not be opened: try (again), in
+        // the runtime folder of now. No thread waits for the lock of a file not open, so this
+        // takes the file mutex at once.
+        std::lock_guard fileGuard(m_shared->fileMutex);
+        if (m_shared->fd < 0) {
+            m_shared->path = RuntimeFolder() / (m_name + ".lock");
+            if (!m_shared->Open()) {
+                m_error = m_shared->error;
+            }
+        }
+    }
 }
 
 SystemLock::~SystemLock() = default;
@@ -130,8 +159,18 @@ bool SystemLock::Acquire(std::uint32_t timeoutMs) {
     }
     for (;;) {
         if (::flock(m_shared->fd, LOCK_EX | LOCK_NB) == 0) {
-            m_shared->depth = 1;
-            return true;
+            if (m_shared->StillAtPath()) {
+                m_shared->depth = 1;
+                return true;
+            }
+            // The file was removed (and perhaps made again) since we opened it: the lock is
+            // the one at the path, which the next try takes.
+            if (m_shared->Open()) {
+                continue;
+            }
+            m_error = m_shared->error;
+            m_shared->threads.unlock();
+            return false;
         }
         if ((errno != EWOULDBLOCK && errno != EINTR) || Clock().Now() >= deadline) {
             m_shared->threads.unlock();

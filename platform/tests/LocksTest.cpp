@@ -162,6 +162,44 @@ TEST_F(SystemLockTest, ReleaseByAThreadThatDoesNotHoldItIsIgnored) {
     lock.Release();
 }
 
+// A handle kept between acquisitions (as the HART I/O server keeps its lock) has its file open.
+// Once that file is removed, and perhaps made again by another process, the lock that counts is
+// the file at the path: the kept handle takes that one, so other processes are still excluded.
+TEST_F(SystemLockTest, AKeptHandleLocksTheFileAtThePathAfterItWasRemovedOrMadeAgain) {
+    const auto file = m_folder / (LockName() + ".lock");
+    SystemLock kept(LockName());
+    ASSERT_TRUE(kept.Acquire(0)) << kept.ErrorText();
+    kept.Release();
+
+    // Removed, and nobody made it again: the handle makes it and locks it.
+    ASSERT_TRUE(std::filesystem::remove(file));
+    ASSERT_TRUE(kept.Acquire(0));
+    EXPECT_TRUE(std::filesystem::exists(file));
+    {
+        Child prober({ChildProgram(), "try-lock", LockName()});
+        EXPECT_EQ(prober.ReadLine(), "busy");
+    }
+    kept.Release();
+
+    // Removed, and another process made it again and holds it.
+    ASSERT_TRUE(std::filesystem::remove(file));
+    Child holder({ChildProgram(), "hold-lock", LockName()});
+    ASSERT_TRUE(holder.Started());
+    ASSERT_EQ(holder.ReadLine(), "locked");
+    EXPECT_FALSE(kept.Acquire(0));
+    EXPECT_FALSE(kept.Acquire(30));
+    holder.Kill();
+    // Taken as soon as the kernel drops the dead holder's lock; the limit only guards the test.
+    ASSERT_TRUE(kept.Acquire(5000));
+    {
+        Child prober({ChildProgram(), "try-lock", LockName()});
+        EXPECT_EQ(prober.ReadLine(), "busy");
+    }
+    kept.Release();
+    Child prober({ChildProgram(), "try-lock", LockName()});
+    EXPECT_EQ(prober.ReadLine(), "locked");
+}
+
 TEST_F(SystemLockTest, UnopenableLockFileIsReportedNotAcquired) {
     ::setenv("XDG_RUNTIME_DIR", "/proc", 1);  // exists, but no lock file can be made there
     SystemLock lock(LockName() + "-nowhere");
@@ -170,6 +208,17 @@ TEST_F(SystemLockTest, UnopenableLockFileIsReportedNotAcquired) {
     }
     EXPECT_FALSE(lock.ErrorText().empty());
     EXPECT_FALSE(lock.Acquire(0));
+
+    // While that handle lives, a new handle of the name tries the file again: once the file can
+    // be made, both are usable.
+    ::setenv("XDG_RUNTIME_DIR", m_folder.c_str(), 1);
+    SystemLock again(LockName() + "-nowhere");
+    ASSERT_TRUE(again.IsValid()) << again.ErrorText();
+    EXPECT_TRUE(lock.IsValid());
+    ASSERT_TRUE(lock.Acquire(0));
+    Child prober({ChildProgram(), "try-lock", LockName() + "-nowhere"});
+    EXPECT_EQ(prober.ReadLine(), "busy");
+    lock.Release();
 }
 
 TEST(RecursiveMutexTest, OwnerReentersOthersTimeOutOnTheFakeClock) {
