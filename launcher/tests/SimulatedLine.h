@@ -86,6 +86,8 @@ public:
     kv::hartsim::LineSimulator& Line() { return m_line; }
     // The line goes away as an unplugged modem does: the terminal's other side closes.
     void Vanish() { m_serial->Stop(); }
+    // The terminal, for a test clock gated on what the line owes.
+    const kv::hartsim::SerialSimulator& Serial() const { return *m_serial; }
     IKVHartIO& Server() { return *m_server.Get(); }
     IKVHartIO* ServerPointer() { return m_server.Get(); }
 

@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <atomic>
 #include <fstream>
 #include <string>
 
@@ -31,6 +32,9 @@
 #include "core/LauncherParameters.h"
 #include "core/LauncherTexts.h"
 #include "io/ProcessHartIO.h"
+#include "kv/hartsim/FrameLog.h"
+#include "kv/hartsim/LineGatedClock.h"
+#include "kv/platform/GatedTimeSource.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/platform/TestClocks.h"
 #include "ui/CDevStop.h"
@@ -134,10 +138,17 @@ TEST(CDevListTest, TheGridGrowsOneRowAtATimePastItsFirstRows) {
     EXPECT_EQ(f.Page().Grid()->rowCount(), 21);
 }
 
+// The scan runs on a fast clock that stands while the line owes the server a request's delivery
+// or a reply, and that a test can hold at a point of the scan: from the first request to a
+// polling address until the test lets go. The scan then waits in that address's exchanges or in
+// the pause after its identity, so what the dialog shows when the test steps in does not depend
+// on how soon a loaded machine gives the window's thread its turn.
 class CDevListScanTest : public ::testing::Test {
 protected:
-    kv::platform::FastTimeSource m_fast{kClockFactor};
-    kv::platform::ScopedTimeSource m_clock{m_fast};
+    enum class Hold { Off, Armed, Holding, Released };
+    std::atomic<Hold> m_hold{Hold::Off};
+    kv::platform::GatedTimeSource m_gated{kClockFactor, kv::hartsim::kLineStopLimit};
+    kv::platform::ScopedTimeSource m_clock{m_gated};
     LauncherUiEnvironment m_env;
     PageFixture m_fixture{m_env};
     SimulatedLine m_line{m_env.folders, ThreeDevices(), kv::devframework::SharedMuxParameters()};
@@ -146,15 +157,38 @@ protected:
         ASSERT_EQ(m_fixture.sheet.GetActivePage(), &Page());
         ASSERT_TRUE(m_line.Opened());
         kv::devframework::SetProcessHartIO(m_line.ServerPointer());
+        m_gated.SetGate([this] {
+            return m_hold.load() == Hold::Holding ? m_gated.Now() : m_line.Serial().OwedUntil();
+        });
     }
-    void TearDown() override { kv::devframework::SetProcessHartIO(nullptr); }
+    void TearDown() override {
+        // The gate looks at the line, which goes before the clock.
+        m_gated.SetGate({});
+        kv::devframework::SetProcessHartIO(nullptr);
+    }
     CDevList& Page() { return m_fixture.Page(); }
+
+    // Holds the scan's clock from the line's first request to `address` until ReleaseScan.
+    void HoldScanAt(int address) {
+        const std::string polled = "poll=" + std::to_string(address) + " ";
+        m_line.Line().SetLogSink([this, polled](const kv::hartsim::FrameLogEntry& entry) {
+            Hold armed = Hold::Armed;
+            if (entry.direction == kv::hartsim::Direction::Received &&
+                entry.note.find(polled) != std::string::npos) {
+                m_hold.compare_exchange_strong(armed, Hold::Holding);
+            }
+        });
+        m_hold = Hold::Armed;
+    }
+    bool ScanHeld() const { return m_hold.load() == Hold::Holding; }
+    void ReleaseScan() { m_hold = Hold::Released; }
 };
 
 TEST_F(CDevListScanTest, ReScanListsTheDevicesOnTheModemLine) {
     m_env.settings.lineMode = LineMode::Modem;
     QString progressSeen;
     bool lampBlinking = false;
+    HoldScanAt(1);
     m_env.dialogs.QueueResult(QDialog::Rejected, [&](QDialog& dialog) {
         auto& scan = dynamic_cast<CDevStop&>(dialog);
         RunScan(
@@ -163,10 +197,12 @@ TEST_F(CDevListScanTest, ReScanListsTheDevicesOnTheModemLine) {
                 progressSeen = scan.ProgressText();
                 lampBlinking = scan.Lamp()->IsBlinking();
                 SaveShot(dialog, QStringLiteral("scan-dialog-in-progress"));
+                ReleaseScan();
             });
     });
     Page().ScanDevices();
-    // The first row is listed while address 0 or, a moment later, address 1 is announced.
+    // The first row is listed while address 0 or, a moment later, address 1 is announced; the
+    // scan goes on to address 15 only once the dialog was looked at.
     EXPECT_TRUE(progressSeen == QStringLiteral("Now polling address [ 0 ]") ||
                 progressSeen == QStringLiteral("Now polling address [ 1 ]"))
         << progressSeen.toStdString();
@@ -293,22 +329,26 @@ TEST_F(CDevListScanTest, WithoutMultidropOnlyAddressZeroIsPolled) {
 
 TEST_F(CDevListScanTest, StopEndsTheScanAndTheDialogCloses) {
     bool stillOpenAfterEscape = false;
+    // Stop comes while address 1 is polled: its device is still listed, address 15 is not polled.
+    HoldScanAt(1);
     m_env.dialogs.QueueResult(QDialog::Rejected, [&](QDialog& dialog) {
         RunScan(
-            dialog, [&] { return Page().Rows().RowCount() >= 1; },
+            dialog, [&] { return Page().Rows().RowCount() >= 1 && ScanHeld(); },
             [&] {
                 QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
                 QApplication::sendEvent(&dialog, &escape);
                 stillOpenAfterEscape = dialog.isVisible();
                 dialog.findChild<QPushButton*>(QStringLiteral("stopButton"))->click();
+                ReleaseScan();
             });
     });
     Page().ScanDevices();
     EXPECT_TRUE(stillOpenAfterEscape);
-    // The address being polled when Stop came may still be listed; the last one never is.
-    EXPECT_LE(Page().Rows().RowCount(), 2 + kOfflineRows);
-    EXPECT_GE(Page().Rows().RowCount(), 1 + kOfflineRows);
+    ASSERT_EQ(Page().Rows().RowCount(), 2 + kOfflineRows);
+    EXPECT_EQ(Trimmed(Cell(Page(), 1, 1)), "PALLAS-1");
+    EXPECT_EQ(Trimmed(Cell(Page(), 2, 1)), "LANCET-2");
     EXPECT_EQ(Page().Rows().FindByTag("FT-15"), std::nullopt);
+    EXPECT_TRUE(m_env.notifier.Boxes().empty());
 }
 
 TEST_F(CDevListScanTest, AScanThatFoundDevicesOffersToSaveTheList) {

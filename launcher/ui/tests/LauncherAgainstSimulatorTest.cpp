@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <chrono>
 #include <thread>
 
 #include "ChildProcess.h"
@@ -101,14 +102,16 @@ std::string StartDisplay(std::unique_ptr<ChildProcess>& server, const std::strin
 }
 
 // Saves the X server's screen once the launcher's window shows on it (the screen starts black).
+// The painting is waited for as long as the start itself: a loaded machine may take its time.
 void SaveScreen(const QString& screenFile) {
-    constexpr int kTries = 100;
     constexpr auto kPause = std::chrono::milliseconds(100);
+    const auto giveUp = std::chrono::steady_clock::now() + kStartWait;
     QImage screen;
-    for (int i = 0; i < kTries; ++i) {
+    for (;;) {
         screen = test::ReadXwdScreen(screenFile);
-        if (!screen.isNull() &&
-            screen.pixel(screen.width() / 2, screen.height() / 2) != qRgb(0, 0, 0)) {
+        if ((!screen.isNull() &&
+             screen.pixel(screen.width() / 2, screen.height() / 2) != qRgb(0, 0, 0)) ||
+            std::chrono::steady_clock::now() >= giveUp) {
             break;
         }
         std::this_thread::sleep_for(kPause);  // another process paints: only its output can tell

@@ -45,6 +45,7 @@ constexpr std::uint8_t kTightShutoffOn = 0x80;  // ConfigFlags2 bit 7
 constexpr std::uint8_t kAutoTuneFailed = 0x04;  // FaultCode2 bit 2
 constexpr std::uint8_t kFindStopsFailed = 0x02;  // FaultCode2 bit 1
 constexpr std::uint8_t kDiagFailed = 0x10;       // FaultCode2 bit 4
+constexpr std::uint8_t kReadAdditionalStatus = 48;
 constexpr std::uint8_t kChecksumFault = 0x01;   // FaultCode4 bit 0
 constexpr std::uint8_t kBufferClear = 128;
 constexpr std::uint8_t kSetpointTypeMa = 0;
@@ -243,6 +244,11 @@ CommandResult Jvp2XrModel::Execute(SimDevice& device, const CommandRequest& requ
         m_pendingHartRevision.reset();
     }
     Advance(device, request.now);
+    if (request.command == kReadAdditionalStatus && BreaksOff()) {
+        // The status read that finds the run broken off already tells so (see
+        // BreakOffDiagnostics).
+        BreakOff();
+    }
     const auto set = table::SetFor(device.State().deviceType, device.State().universalRevision);
     if (!set) {
         return {kRcNotImplemented, {}};
@@ -638,10 +644,8 @@ void Jvp2XrModel::FinishProcedure(SimDevice& device) {
             }
             break;
         case Procedure::Diag:
-            if (m_breakOffSegment && m_table.Number("Param2") >= *m_breakOffSegment) {
-                m_table.RaiseFault(1, kDiagFailed);
-                m_recording.clear();
-                m_blockRead = 0;
+            if (BreaksOff()) {
+                BreakOff();
                 break;
             }
             Record(m_diagTest);
@@ -650,6 +654,18 @@ void Jvp2XrModel::FinishProcedure(SimDevice& device) {
         case Procedure::None:
             break;
     }
+    m_procedure = Procedure::None;
+}
+
+bool Jvp2XrModel::BreaksOff() const {
+    return m_procedure == Procedure::Diag && m_breakOffSegment &&
+           m_table.Number("Param2") >= *m_breakOffSegment;
+}
+
+void Jvp2XrModel::BreakOff() {
+    m_table.RaiseFault(1, kDiagFailed);
+    m_recording.clear();
+    m_blockRead = 0;
     m_procedure = Procedure::None;
 }
 

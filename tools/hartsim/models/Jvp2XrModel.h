@@ -86,7 +86,11 @@ public:
         m_counters.nearClosed = nearClosed;
     }
     // From now on a diagnostic run whose segment ("Param2") is `segment` or later breaks off:
-    // it ends with FaultCode2 bit 4 and records nothing. Under the line's lock.
+    // it ends with FaultCode2 bit 4 and records nothing. It breaks off at the first status read
+    // (48) the master makes while it runs, or at its end if none came first, so the master's
+    // next status read always finds the failure, however the clock ran between the master's
+    // reads (a run that ended between a status read and an idle check would look finished).
+    // Under the line's lock.
     void BreakOffDiagnostics(std::uint32_t segment) { m_breakOffSegment = segment; }
 
     std::optional<std::uint8_t> Refuse(const table::Row& row, const table::Values& request,
@@ -106,6 +110,10 @@ private:
     float SignalPercent() const;
     void StartProcedure(Procedure procedure, std::chrono::milliseconds length, TimePoint now);
     void FinishProcedure(SimDevice& device);
+    // Whether the diagnostic run going on is one BreakOffDiagnostics breaks off; the break-off,
+    // which ends the run.
+    bool BreaksOff() const;
+    void BreakOff();
     std::uint8_t PercentComplete(TimePoint now) const;
     void Record(std::uint8_t test);
     std::chrono::milliseconds DiagLength() const;

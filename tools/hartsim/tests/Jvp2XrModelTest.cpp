@@ -392,6 +392,39 @@ TEST_F(Jvp2XrModelTest, TheExtendedSignatureOpensAboveTheClosingPressure) {
     EXPECT_NEAR(out.at(opening + 1) - back.at(closing + 1), 1.5 * jvp2xr::kCountsPerPsi, 1);
 }
 
+// A segment told to break off fails at the first status read (48) the master makes while it
+// runs, or at its end when none came: FaultCode2 bit 4, the device idle, nothing recorded. The
+// segment before it runs as usual.
+TEST_F(Jvp2XrModelTest, ABrokenOffSegmentFailsAtTheFirstStatusReadOrAtItsEnd) {
+    Start({.mode = 1});
+    m_model->BreakOffDiagnostics(3);
+    const auto failed = [this] { return (Ask(136).data.at(1) & 0x10) != 0; };
+    ASSERT_EQ(Ask(190, RunDiag(2, 80, 20, 80, 10, 2)).responseCode, 0);
+    ASSERT_EQ(Ask(48).responseCode, 0);
+    EXPECT_TRUE(Busy());
+    EXPECT_FALSE(failed());
+    m_clock.Advance(16s);
+    EXPECT_FALSE(Busy());
+    EXPECT_FALSE(ReadBlocks([this] { return Ask(193); }).empty());
+
+    for (const bool statusRead : {true, false}) {
+        SCOPED_TRACE(statusRead ? "status read while it runs" : "no status read");
+        ASSERT_EQ(Ask(138, {1}).responseCode, 0);
+        ASSERT_EQ(Ask(190, RunDiag(2, 80, 80, 20, 10, 3)).responseCode, 0);
+        EXPECT_TRUE(Busy());
+        if (statusRead) {
+            m_clock.Advance(1s);
+            ASSERT_EQ(Ask(48).responseCode, 0);
+        } else {
+            EXPECT_FALSE(failed());
+            m_clock.Advance(16s);
+        }
+        EXPECT_TRUE(failed());
+        EXPECT_FALSE(Busy());
+        EXPECT_TRUE(ReadBlocks([this] { return Ask(193); }).empty());
+    }
+}
+
 TEST_F(Jvp2XrModelTest, TheJmzRecordingReadsTwice) {
     Start({.mode = 1});
     ASSERT_EQ(Ask(190, RunDiag(5, 0, 30, 70, 10)).responseCode, 0);
