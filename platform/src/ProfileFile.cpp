@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -26,7 +27,9 @@ namespace {
 constexpr std::string_view kBlanks = " \t\r\v\f";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr mode_t kNewFileMode = 0644;
-constexpr std::size_t kReadChunk = 64 * 1024;
+// Read into a buffer on the stack: every lookup of a key reads the whole file, and a zeroed 64 KB
+// vector per read was most of what a data file's load cost.
+constexpr std::size_t kReadChunk = 16 * 1024;
 
 // Serialises the read-modify-write of profile files in this process, so that two threads
 // writing keys of one file do not lose each other's change.
@@ -188,7 +191,7 @@ ReadResult ReadWholeFile(const std::filesystem::path& path, std::string& content
         return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     }
     content.clear();
-    std::vector<char> chunk(kReadChunk);
+    std::array<char, kReadChunk> chunk;  // not zeroed: read() fills what is used
     ssize_t got = 0;
     while ((got = ::read(fd, chunk.data(), chunk.size())) != 0) {
         if (got < 0 && errno != EINTR) {
