@@ -10,16 +10,9 @@ namespace {
 
 using RealClock = std::chrono::steady_clock;
 
-// How often the driver looks at the gate while it holds the clock back (a stop, or a limit short
-// of the lead), and how often a wait looks at the clock again (a raised rate or a stop that ends
-// also changes waits already under way).
+// How often the driver looks at the gate, and how often a wait looks at the clock again (a raised
+// rate or a stop that ends also changes waits already under way).
 constexpr auto kLookEvery = std::chrono::milliseconds{1};
-// How often it looks while the gate lets the clock run to the lead: a stop that begins then holds
-// the clock a few milliseconds later, far inside a reply's time-out, and every look is a wake-up
-// (a look each millisecond took a third of a line test's CPU).
-constexpr auto kOpenLookEvery = std::chrono::milliseconds{4};
-static_assert(kOpenLookEvery < GatedTimeSource::kLead,
-              "the driver looks again before the clock reaches the lead of its last look");
 constexpr auto kWaitSlice = std::chrono::milliseconds{20};
 // The shortest real wait while the clock stands short of a deadline, so that a waiter at a stop
 // sleeps instead of spinning.
@@ -107,15 +100,8 @@ void GatedTimeSource::Drive(const std::stop_token& stop) {
     std::condition_variable_any wake;
     while (!stop.stop_requested()) {
         Look();
-        bool open = false;
-        {
-            // The look made its time the rate's start; the ceiling is a whole lead beyond it when
-            // the gate let the clock run that far (or a stop was given up).
-            const std::lock_guard guard(m_mutex);
-            open = m_ceiling >= m_rate.start + Scaled(kLead, m_rate.factor);
-        }
         std::unique_lock lock(mutex);
-        wake.wait_for(lock, stop, open ? kOpenLookEvery : kLookEvery, [] { return false; });
+        wake.wait_for(lock, stop, kLookEvery, [] { return false; });
     }
 }
 

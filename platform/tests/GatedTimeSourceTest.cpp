@@ -16,7 +16,7 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 // A gate the test sets, which counts the driver's looks so that a test can wait for real time to
-// pass by waiting for looks (the driver looks every one to four milliseconds).
+// pass by waiting for looks (the driver looks about once a millisecond).
 class TestGate {
 public:
     void Set(TimePoint limit) {

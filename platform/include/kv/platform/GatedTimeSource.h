@@ -1,9 +1,9 @@
 #pragma once
 // A fast clock for tests on a simulated line that a gate may stop: real time running `factor`
-// times faster, except that a driver thread asks the gate, every few milliseconds of real time
-// (each millisecond while the gate holds the clock back), how far the clock may run
-// (TimePoint::max(): freely; the present time or earlier: not at all), and the clock never runs
-// more than kLead of real time ahead of the driver's last look. A line that owes the master a request's delivery or a reply thus stops the master's reply
+// times faster, except that a driver thread asks the gate, about every millisecond of real time,
+// how far the clock may run (TimePoint::max(): freely; the present time or earlier: not at all),
+// and the clock never runs more than a few milliseconds of real time ahead of the driver's last
+// look. A line that owes the master a request's delivery or a reply thus stops the master's reply
 // wait from running out, however late a loaded machine gives the line's thread its turn, and a
 // driver that gets no turn itself stops the clock rather than letting it run unwatched.
 //
