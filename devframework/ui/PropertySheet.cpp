@@ -84,10 +84,13 @@ constexpr char kTextStartShown[] = "kvStartShown";
 
 // A read-only or greyed field shows the start of a text longer than itself, as the user reads it
 // from the left (Qt leaves the cursor, and so the view, at the end of a text set by the program);
-// fields the user types in keep Qt's way.
+// fields the user types in keep Qt's way. Setting the text a field already shows changes no text
+// but still moves the cursor to its end (a page that shows its values again at each poll does),
+// so a cursor moved while the field has no focus goes back to the start too; one the user moves
+// in a focused field stays where it is.
 void ShowStartOfTexts(QWidget& page) {
     const auto showStart = [](QLineEdit& edit) {
-        if (edit.isReadOnly() || !edit.isEnabled()) {
+        if ((edit.isReadOnly() || !edit.isEnabled()) && edit.cursorPosition() != 0) {
             edit.setCursorPosition(0);
         }
     };
@@ -96,6 +99,11 @@ void ShowStartOfTexts(QWidget& page) {
             edit->setProperty(kTextStartShown, true);
             QObject::connect(edit, &QLineEdit::textChanged, edit,
                              [edit, showStart] { showStart(*edit); });
+            QObject::connect(edit, &QLineEdit::cursorPositionChanged, edit, [edit, showStart] {
+                if (!edit->hasFocus()) {
+                    showStart(*edit);
+                }
+            });
         }
         showStart(*edit);
     }

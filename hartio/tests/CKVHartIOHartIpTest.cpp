@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -513,9 +514,10 @@ public:
 
     IdleClockDriver(kv::platform::FakeTimeSource& clock, const CKVHartIO& server,
                     BusyWaits busy = {}, PeerAnswering peerAnswering = {})
-        : m_server(&server),
+        : m_clock(clock),
+          m_server(&server),
           m_peerAnswering(std::move(peerAnswering)),
-          m_thread([this, &clock, busy](std::stop_token stop) { Run(clock, busy, stop); }) {}
+          m_thread([this, busy](std::stop_token stop) { Run(m_clock, busy, stop); }) {}
     IdleClockDriver(const IdleClockDriver&) = delete;
     IdleClockDriver& operator=(const IdleClockDriver&) = delete;
 
@@ -525,6 +527,15 @@ public:
         std::lock_guard guard(m_serverMutex);
         m_server = nullptr;
     }
+    // Waits until the driver has moved the clock to `end`; true when it has. The driver tells
+    // when it gets there, so the wait costs the test's thread no turns meanwhile; only a hang
+    // reaches the real-time limit.
+    bool AwaitClock(kv::platform::TimePoint end,
+                    std::chrono::seconds realLimit = std::chrono::seconds{240}) {
+        std::unique_lock lock(m_reachMutex);
+        m_until = end;
+        return m_reached.wait_for(lock, realLimit, [&] { return m_clock.Now() >= end; });
+    }
 
 private:
     enum class Look { Idle, Busy, Gone };
@@ -532,6 +543,16 @@ private:
     // Real time the clock is held for one answer before it goes on regardless (a server that
     // hangs must not hang the test).
     static constexpr auto kAnswerHoldLimit = std::chrono::seconds{10};
+    // Real time the driver sleeps before it looks again at a clock it did not move: spinning
+    // there would take the processor from the threads whose work it waits for.
+    static constexpr auto kStillLook = std::chrono::microseconds{100};
+
+    void TellIfReached() {
+        std::lock_guard guard(m_reachMutex);
+        if (m_clock.Now() >= m_until) {
+            m_reached.notify_all();
+        }
+    }
 
     Look LookAtServer() {
         std::lock_guard guard(m_serverMutex);
@@ -551,12 +572,13 @@ private:
                 if (now - answerSince < kAnswerHoldLimit) {
                     // The time the answer takes is not counted as busy time either.
                     busySince = now;
-                    std::this_thread::yield();
+                    std::this_thread::sleep_for(kStillLook);
                     continue;
                 }
             } else {
                 answerSince = now;
             }
+            bool moved = true;
             if (look == Look::Gone) {
                 clock.Advance(std::chrono::milliseconds{100});
                 std::this_thread::sleep_for(std::chrono::milliseconds{1});
@@ -570,14 +592,25 @@ private:
             } else if (now - busySince > busy.grace) {
                 clock.Advance(std::chrono::milliseconds{100});
                 std::this_thread::sleep_for(busy.pace);
+            } else {
+                moved = false;
             }
-            std::this_thread::yield();
+            if (moved) {
+                TellIfReached();
+                std::this_thread::yield();
+            } else {
+                std::this_thread::sleep_for(kStillLook);
+            }
         }
     }
 
+    kv::platform::FakeTimeSource& m_clock;
     std::mutex m_serverMutex;  // guards m_server
     const CKVHartIO* m_server;
     const PeerAnswering m_peerAnswering;
+    std::mutex m_reachMutex;  // guards m_until; taken before the clock's own
+    std::condition_variable m_reached;
+    kv::platform::TimePoint m_until = kv::platform::TimePoint::max();
     std::jthread m_thread;  // last: stopped before the members it uses go
 };
 
@@ -593,11 +626,7 @@ TEST(HartIpKeepAliveTest, TheIoThreadKeepsAQuietSessionOpenPastTheInactivityTime
     // thread (about half a minute of real time on a quiet machine, and more than twice that under
     // a CI run's load), so only a hang reaches the real-time limit.
     const auto end = clock.Now() + std::chrono::minutes{10};
-    const auto realLimit = std::chrono::steady_clock::now() + std::chrono::seconds{240};
-    while (clock.Now() < end && std::chrono::steady_clock::now() < realLimit) {
-        std::this_thread::sleep_for(std::chrono::milliseconds{1});
-    }
-    ASSERT_GE(clock.Now(), end);
+    ASSERT_TRUE(driver.AwaitClock(end));
     EXPECT_TRUE(server->IsHartIpConnected());
     EXPECT_EQ(hartsim.Sessions(), 1u);
     EXPECT_EQ(SendUnchecked(*server, 0).error, 0);
@@ -657,12 +686,7 @@ protected:
     // Lets fake time pass (the driver moves it while the IO thread waits); only a hang reaches
     // the real-time limit.
     void Pass(std::chrono::milliseconds span) {
-        const auto end = m_clock.Now() + span;
-        const auto realLimit = std::chrono::steady_clock::now() + std::chrono::seconds{240};
-        while (m_clock.Now() < end && std::chrono::steady_clock::now() < realLimit) {
-            std::this_thread::sleep_for(std::chrono::milliseconds{1});
-        }
-        ASSERT_GE(m_clock.Now(), end);
+        ASSERT_TRUE(m_driver->AwaitClock(m_clock.Now() + span));
     }
 
     kv::platform::FakeTimeSource m_clock;

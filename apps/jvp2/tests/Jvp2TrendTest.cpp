@@ -362,8 +362,12 @@ TEST_F(Jvp2TrendLineTest, AVanishedLineStopsTheSamplesAndKeepsThePoints) {
         }
         ASSERT_GE(trend.NewestIndex(), 1);
         m_serial->Stop();
+        // The poll sent in the last tick was answered before the line went: it is shown (with
+        // its sample) at the next poll's time, or a tick later when that tick is the mode
+        // read's; once the Monitor cleared its values for the lost line nothing more may come.
         kv::appkit::test::ExpectTheSamplesStopWithTheLine(
-            trend, kTrendPosition, [&](int ticks) { Tick(model, ticks); }, 3, 8);
+            trend, kTrendPosition, [&](int ticks) { Tick(model, ticks); },
+            [&] { return !m_trendView.clearedAt.empty(); }, 8);
     });
 }
 

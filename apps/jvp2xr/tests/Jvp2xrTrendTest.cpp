@@ -376,7 +376,8 @@ TEST_F(Jvp2xrTrendLineTest, AGoneLineStopsTheSamplesAndKeepsThePoints) {
         ASSERT_GE(trend.NewestIndex(), 1);
         LoseLine();
         kv::appkit::test::ExpectTheSamplesStopWithTheLine(
-            trend, kPosition, [&](int ticks) { Tick(model, ticks); }, 3, 4);
+            trend, kPosition, [&](int ticks) { Tick(model, ticks); },
+            [&] { return model.LineLost(); }, 4);
     });
 }
 

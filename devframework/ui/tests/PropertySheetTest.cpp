@@ -321,5 +321,55 @@ TEST_F(PropertySheetTest, CloseRequestReachesTheSheetAndCancelsByDefault) {
     EXPECT_EQ(log, (Log{"A:cancel", "A:destroy"}));
 }
 
+// A read-only or greyed field shows the start of a long text the program sets, also when the
+// program sets the text it already shows (Qt then moves the cursor to the end without a change
+// of text); a field the user types in keeps Qt's cursor at the end.
+TEST_F(PropertySheetTest, FieldsThatShowTextsShowTheirStart) {
+    const QString text = QStringLiteral("A MESSAGE LONGER THAN ITS FIELD, SET BY THE PROGRAM");
+    struct Case {
+        const char* name;
+        bool readOnly;
+        bool enabled;
+        int wantCursor;  // -1: the end of the text
+    };
+    const Case cases[] = {
+        {"read-only", true, true, 0},
+        {"greyed", false, false, 0},
+        {"typed in", false, true, -1},
+    };
+    RecordingPage* a = Add("A");
+    sheet.Create();
+    QLineEdit* edit = a->Edit();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit->clear();
+        edit->setReadOnly(c.readOnly);
+        edit->setEnabled(c.enabled);
+        const int want = c.wantCursor < 0 ? static_cast<int>(text.size()) : c.wantCursor;
+        edit->setText(text);
+        EXPECT_EQ(edit->cursorPosition(), want) << "a new text";
+        edit->setText(text);
+        EXPECT_EQ(edit->cursorPosition(), want) << "the same text again";
+    }
+}
+
+// The user may move the cursor in a read-only field that has the focus, to read its end.
+TEST_F(PropertySheetTest, TheUserMovesTheCursorOfAFocusedReadOnlyField) {
+    RecordingPage* a = Add("A");
+    sheet.Create();
+    QLineEdit* edit = a->Edit();
+    edit->setReadOnly(true);
+    edit->setText(QStringLiteral("A MESSAGE LONGER THAN ITS FIELD, SET BY THE PROGRAM"));
+    ASSERT_EQ(edit->cursorPosition(), 0);
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    edit->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
+
+    QTest::keyClick(edit, Qt::Key_End);
+
+    EXPECT_EQ(edit->cursorPosition(), static_cast<int>(edit->text().size()));
+}
+
 }  // namespace
 }  // namespace kv::ui

@@ -47,13 +47,18 @@ inline void ExpectOneSamplePerShownPoll(const TrendPageModel& trend, std::size_t
     }
 }
 
-// The line has gone: a poll already answered may still bring its sample in the `settle` ticks
-// (`tick` runs the Monitor's ticks); then nothing more comes in `watch` ticks, the points of
-// `channel` stay and the trend still records.
+// The line has gone: a poll answered before it went may still bring its sample until the
+// Monitor finds the line lost (`lost`, looked at after each of `tick`'s single ticks; only a hang
+// needs more than kTicksToLoseTheLine of them); from then on nothing more comes in `watch` ticks,
+// the points of `channel` stay and the trend still records.
+inline constexpr int kTicksToLoseTheLine = 100;
 inline void ExpectTheSamplesStopWithTheLine(const TrendPageModel& trend, int channel,
-                                            const std::function<void(int)>& tick, int settle,
-                                            int watch) {
-    tick(settle);
+                                            const std::function<void(int)>& tick,
+                                            const std::function<bool()>& lost, int watch) {
+    for (int i = 0; i < kTicksToLoseTheLine && !lost(); ++i) {
+        tick(1);
+    }
+    ASSERT_TRUE(lost()) << "the Monitor never found the line lost";
     const int taken = trend.NewestIndex();
     tick(watch);
     EXPECT_EQ(trend.NewestIndex(), taken);
