@@ -342,7 +342,12 @@ INSTANTIATE_TEST_SUITE_P(Losses, Jvp2LineLossTest, ::testing::Values(false, true
 TEST_F(Jvp2MonitorModelTest, ABusyOrStrayReplyLeavesTheDisplayAsItWas) {
     StartLine();
     RunMonitor([&](Jvp2MonitorModel& model) {
-        Tick(model, 4);
+        // The first poll is shown at the next poll's tick, 1500 ms on the clock after it went
+        // out: whether that is the fourth tick or a later one depends on where in their ticks the
+        // two reads of the clock fell, so the test ticks until it is shown.
+        for (int tick = 0; tick < 20 && m_view.readouts.empty(); ++tick) {
+            Tick(model);
+        }
         const std::size_t shown = m_view.readouts.size();
         ASSERT_GT(shown, 0U);
         m_line.ScriptFaults(0, {Fault{FaultKind::Busy}, Fault{FaultKind::WrongAddress},
