@@ -342,7 +342,6 @@ bool OutsideCallers::WriteAndWaitRaw(std::span<const std::uint8_t> request) {
         s.LogEvent("WriteAndWait Write Timeout\r\n");
         // Nothing of this request may reach the line after its caller gave up.
         s.m_line.queued = 0;
-        s.m_replyDone.Set();  // the line is free: a request waiting for it goes on
         return false;
     }
     return true;

@@ -41,9 +41,6 @@ constexpr std::uint32_t kOpcHandOverMs = 8000;
 constexpr std::uint32_t kSlowTransportHandOverMs = 20000;
 constexpr std::uint32_t kHandOverExtraMs = 3000;
 constexpr std::uint32_t kHandOverPollMs = 25;
-// While an exchange is under way a request waits for its end, but looks at the line at least
-// this often.
-constexpr std::uint32_t kIdleLineLookMs = 500;
 // The longest an exchange may take once handed over.
 constexpr std::uint32_t kReplyWaitMs = 20000;
 
@@ -128,20 +125,12 @@ bool CKVHartIO::WaitForIdleLine(std::uint32_t limitMs) {
                 return true;
             }
         }
-        const std::uint32_t passed = kv::platform::GetTickCount() - start;
-        if (passed > limitMs) {
+        if (kv::platform::GetTickCount() - start > limitMs) {
             return false;
         }
         if (m_link.yieldControl) {
-            // The caller's window stays answered while it waits.
             kv::platform::GetNotifier().PumpEvents();
-        } else if (!m_replyDone.IsSet()) {
-            // The exchange under way sets it at its end: no need to look at the line before.
-            (void)m_replyDone.Wait(std::min(limitMs - passed + 1, kIdleLineLookMs));
-            continue;
         }
-        // Busy without an exchange whose end would tell (a listening read, a delayed reply sent
-        // again): looked at again after a while.
         kv::platform::Sleep(kHandOverPollMs);
     }
 }
@@ -228,7 +217,6 @@ bool CKVHartIO::WriteAndWait(bool useNextBlock) {
         m_line.writing = 0;
         m_line.awaiting = 0;
         kv::hartio::PublishStatus(block, kStatusNoReply);
-        m_replyDone.Set();  // the line is free: another request waiting for it goes on
     }
     return true;
 }

@@ -507,7 +507,6 @@ HRESULT CKVHartIO::ReadHartC(std::int16_t* nError, int* nLength, std::uint8_t* s
         if (kv::platform::GetTickCount() - start > kListenLimitMs) {
             kv::hartio::PortLock lock(m_portMutex, kv::hartio::LineState::kPortMutexWaitMs);
             m_line.awaiting = 0;
-            m_replyDone.Set();  // the line is free: a request waiting for it goes on
             return S_OK;
         }
         kv::platform::Sleep(kListenPollMs);
