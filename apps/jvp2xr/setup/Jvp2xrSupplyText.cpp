@@ -1,19 +1,28 @@
-// GCC 12 reports std::function members of the regex automaton's states as maybe used
-// uninitialized once they are inlined (a false report of the library's own code); this file
-// holds nothing else and is built on its own, so the rest of the program keeps the warning.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
 #include "setup/Jvp2xrSupplyText.h"
-
-#include <regex>
 
 namespace kv::jvp2xr {
 
+// A plain scan rather than std::regex: the regex library's templates cost this unit seconds of
+// compile time (with the sanitizers) for a rule of a few characters.
 bool IsSupplyPressureText(const std::string& text) {
-    static const std::regex kSupplyText(R"(^\d{1,3}(\.\d+)?$)");
-    return std::regex_match(text, kSupplyText);
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0;
+    while (i < text.size() && isDigit(text[i])) {
+        ++i;
+    }
+    if (i == 0 || i > 3) {
+        return false;
+    }
+    if (i == text.size()) {
+        return true;
+    }
+    if (text[i] != '.' || ++i == text.size()) {
+        return false;
+    }
+    while (i < text.size() && isDigit(text[i])) {
+        ++i;
+    }
+    return i == text.size();
 }
 
 }  // namespace kv::jvp2xr
