@@ -28,11 +28,13 @@ export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 # ThreadSanitizer cannot run beside AddressSanitizer, so the command workers and the libraries
 # they use are built once more in a folder of their own, and their tests run there. That build
 # uses the cores the waiting tests leave idle: it runs beside them at the lowest priority, so a
-# test's process still gets a core as soon as it wakes.
+# test's process still gets a core as soon as it wakes. It compiles without precompiled
+# headers: for its fifteen units, making the two headers cost more CPU than they save (82 s of
+# CPU without them, 88 s with), and no unit waits for them.
 tsan_build="${build}-tsan"
 cmake -S "$here" -B "$tsan_build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR=ON -DKV_SANITIZE=OFF -DKV_TSAN=ON \
-  -DKV_BUILD_TESTS=ON >/dev/null
+  -DKV_BUILD_TESTS=ON -DKV_PCH=OFF >/dev/null
 # (A session of its own, so that an early exit stops the whole build, Ninja's compilers too. Where
 # the kernel groups each session's processes for scheduling (autogroup), a group shares the CPU
 # equally with the others whatever its processes' nice levels: niced alone, a build in a session
