@@ -60,12 +60,12 @@ endif()
 #   information back (e.g. to step in gdb).
 # - A fast linker (mold, else lld) instead of ld.bfd; scripts/setup.sh installs mold.
 # - What is left is the code itself: a JVP2 test batch (30 files, measured alone without the
-#   cache) took 122 s of user and 39 s of system CPU, -ftime-report: 19 % parsing, 17 % the
-#   templates instantiated at the unit's end, 64 % generating code; the system time is the
-#   kernel handing the compiler the 4 GB it allocates. A standard header with heavy templates
-#   costs every unit that includes it: std::regex in one ten-line function of the JVP II XR
-#   library took 11.8 s of CPU, the same rule as a plain scan 2.2 s (nearly all of that the
-#   precompiled headers' load, which a batch pays once).
+#   cache, on a busy machine) took 122 s of user and 39 s of system CPU; -ftime-report: 19 %
+#   parsing, 17 % the templates instantiated at the unit's end, 64 % generating code. The
+#   system time is the kernel handing the compiler the 4 GB it allocates. A standard header
+#   with heavy templates costs every unit that includes it: std::regex in one ten-line function
+#   of the JVP II XR library took 11.8 s of CPU, the same rule as a plain scan 2.2 s (nearly
+#   all of that the precompiled headers' load, which a batch pays once).
 option(KV_UNITY_BUILD "Compile each test binary's sources in batches (unity build)" ON)
 # Large batches pay: test code at -O0 is nearly all front end (parsing, instantiating templates),
 # and the files of one target share most of their headers and instantiations. At 32 to a batch
