@@ -41,12 +41,19 @@ void SerialSimulator::Start() {
     if (m_thread.Running()) {
         return;
     }
-    // The new line is open before a previous one goes, so it never gets the previous path.
+    // The new line is open before a previous one is put aside, so it never gets a previous path.
     auto port = std::make_unique<SerialPort>(m_options.devicePath.empty()
                                                  ? SerialPort::OpenPseudoTerminal()
                                                  : SerialPort::OpenDevice(m_options.devicePath));
     {
         std::lock_guard lock(m_portMutex);
+        if (m_port) {
+            // A previous line keeps its path from every other line while this object lives: a
+            // master that has not yet noticed its loss still holds it (and its lock file), and
+            // another program's new terminal at that path would be refused as in use.
+            m_port->CloseLine();
+            m_previousPorts.push_back(std::move(m_port));
+        }
         m_port = std::move(port);
     }
     m_path = m_port->Path();

@@ -128,6 +128,10 @@ TEST_F(SerialTest, AStoppedLineKeepsItsPathFromEveryOtherLine) {
     EXPECT_NE(next.Path(), path);
     stopped.Start();
     EXPECT_NE(stopped.Path(), path) << "a restart takes a fresh line";
+    // Started anew, it still keeps the old path (a master may not yet have let go of it).
+    SerialSimulator after(m_line, {});
+    after.Start();
+    EXPECT_NE(after.Path(), path);
 }
 
 TEST_F(SerialTest, ControlCharactersPassUnchanged) {

@@ -18,6 +18,7 @@
 #include <span>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "kv/hartsim/ServiceThread.h"
 
@@ -72,6 +73,7 @@ private:
     LineSimulator& m_line;
     SerialOptions m_options;
     std::unique_ptr<SerialPort> m_port;
+    std::vector<std::unique_ptr<SerialPort>> m_previousPorts;  // lines stopped and started anew
     std::string m_path;
     std::mutex m_paceMutex;  // guards nothing but the pacing waits' condition
     std::condition_variable m_paceCv;
