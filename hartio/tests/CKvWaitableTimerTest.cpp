@@ -101,10 +101,8 @@ TEST_F(WaitableTimerTest, RepeatPeriodRunsAgainUntilCancelled) {
 
 TEST_F(WaitableTimerTest, ZeroPeriodRunsAtOnce) {
     m_timer.Arm(Units100us{0}, Recorder('z'));
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds{5};
-    while (Runs().empty() && std::chrono::steady_clock::now() < limit) {
-        std::this_thread::yield();
-    }
+    // The timer's thread runs it without the clock moving, whenever the machine gives it a turn.
+    ASSERT_TRUE(Eventually([this] { return !Runs().empty(); }));
     ASSERT_EQ(Runs().size(), 1u);
     EXPECT_EQ(Runs()[0].at, milliseconds{0});
 }

@@ -20,6 +20,7 @@
 #include "io/ProcessHartIO.h"
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/hartsim/FrameLog.h"
+#include "kv/hartsim/HeldDeviceClock.h"
 #include "kv/hartsim/SimDevice.h"
 #include "startup/GlmxStartup.h"
 
@@ -98,6 +99,9 @@ protected:
         m_line.EditDevice(0, [&](kv::hartsim::SimDevice&) { fn(*m_model); });
     }
 
+    // The transmitter's own clock, for a test that holds it before StartLine: a procedure then
+    // lasts as long as the test advances it, however slowly the machine runs the program.
+    kv::hartsim::HeldDeviceClock m_deviceTime;
     std::shared_ptr<kv::hartsim::GlmxModel> m_model;
     int m_connectError = -1;
 };

@@ -58,7 +58,7 @@ protected:
             if (end != TickEnd::Again) {
                 return end;
             }
-            kv::platform::Sleep(static_cast<std::uint32_t>(model.Options().nextTickMs));
+            Pause(model);
         }
         ADD_FAILURE() << "the procedure dialog did not end";
         return TickEnd::Again;
@@ -70,6 +70,13 @@ protected:
         return block.m_Status == 1 ? BoundMode() : -1;
     }
     static int BoundMode() { return Bound<std::uint8_t>("Mode"); }
+    // The pause between two of the dialog's ticks, of the transmitter's time too when the test
+    // holds it.
+    void Pause(const RunningProcedureModel& model) {
+        const std::chrono::milliseconds pause{model.Options().nextTickMs};
+        kv::platform::Sleep(pause);
+        m_deviceTime.Advance(pause);
+    }
     static RunningProcedureModel GlmxModel() {
         return RunningProcedureModel(GlmxRunningProcedureOptions({}, {}));
     }
@@ -83,6 +90,7 @@ protected:
 };
 
 TEST_F(GlmxRunningProcedureTest, AnAutotuneEndsWithTheTransmitterInDiagnosticMode) {
+    m_deviceTime.Hold();  // the autotune still runs at the first tick, however slow the machine
     ASSERT_NO_FATAL_FAILURE(StartGlmx(7));
     RunProgram([&](IKVHartIO& server) {
         ASSERT_NO_FATAL_FAILURE(StartProcedure(server, 174));
@@ -91,12 +99,13 @@ TEST_F(GlmxRunningProcedureTest, AnAutotuneEndsWithTheTransmitterInDiagnosticMod
         EXPECT_EQ(model.Tick(), TickEnd::Again);
         EXPECT_FALSE(model.Complete());
         EXPECT_EQ(Commands(), CommandList{163});
-        kv::platform::Sleep(static_cast<std::uint32_t>(model.Options().nextTickMs));
+        Pause(model);
         EXPECT_EQ(RunToEnd(model), TickEnd::Ok);
         EXPECT_TRUE(model.Complete());
         EXPECT_EQ(AfterTheAsks(), (CommandList{160, 169}));
-        // Set without reading it back; the transmitter is there.
+        // Set without reading it back; the transmitter is there once its mode has settled.
         EXPECT_EQ(BoundMode(), 7);
+        m_deviceTime.Advance(std::chrono::seconds{1});
         EXPECT_EQ(ReadMode(server), 7);
     });
     EXPECT_EQ(m_startup.sheets, 1);
@@ -167,7 +176,7 @@ TEST_P(GrpLineTest, NothingUsableKeepsWaitingWithoutABox) {
             EXPECT_EQ(Commands(), CommandList{163});
             EXPECT_FALSE(model.Complete());
             EXPECT_NE(BoundMode(), 7);
-            kv::platform::Sleep(static_cast<std::uint32_t>(model.Options().nextTickMs));
+            Pause(model);
             EXPECT_EQ(RunToEnd(model), TickEnd::Ok);
         }
         EXPECT_EQ(AfterTheAsks(), (CommandList{160, 169}));

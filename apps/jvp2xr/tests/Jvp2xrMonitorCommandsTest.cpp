@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -42,6 +43,8 @@ protected:
 };
 
 TEST_F(Jvp2xrMonitorCommandsTest, NormalWithBumplessTransferShowsTransferWithoutModeReads) {
+    // The transfer is still running when Manual cancels it, however slowly the machine runs.
+    m_deviceTime.Hold();
     kv::hartsim::Jvp2XrOptions options;
     options.mode = 1;
     StartLine(options);
@@ -160,6 +163,9 @@ TEST_F(Jvp2xrMonitorCommandsTest, TheSliderSendsOnlyValuesInRange) {
 }
 
 TEST_F(Jvp2xrMonitorCommandsTest, ABusyDeviceIgnoresTheSlider) {
+    // The device's bumpless transfer lasts this long of its own time.
+    constexpr auto kTransfer = std::chrono::seconds{5};
+    m_deviceTime.Hold();
     kv::hartsim::Jvp2XrOptions options;
     options.mode = 1;
     StartLine(options);
@@ -167,14 +173,20 @@ TEST_F(Jvp2xrMonitorCommandsTest, ABusyDeviceIgnoresTheSlider) {
         device.Table().SetNumber("ConfigFlags1", kAirToOpenAndBumpless);
     });
     WithCommands([&](Jvp2xrMonitorModel& /*model*/, Jvp2xrMonitorCommands& commands) {
-        // The bumpless transfer keeps the device busy for seconds.
+        // The bumpless transfer keeps the device busy for seconds; two of them have passed.
         SetBound<std::uint8_t>("ConfigFlags1", kAirToOpenAndBumpless);
         commands.OnNormalMode();
-        kv::platform::Sleep(std::chrono::milliseconds{2000});
+        m_deviceTime.Advance(std::chrono::seconds{2});
         ClearWire();
         commands.SetManualSetpoint(40.0);
         EXPECT_EQ(Commands(), std::vector<int>{251});
         EXPECT_NE(BoundByte("BusyFlag"), 0);
+        // Once the transfer is over the same slider reaches the device.
+        m_deviceTime.Advance(kTransfer);
+        ClearWire();
+        commands.SetManualSetpoint(40.0);
+        EXPECT_EQ(Commands(), (std::vector<int>{251, 155}));
+        EXPECT_EQ(BoundByte("BusyFlag"), 0);
     });
 }
 

@@ -23,6 +23,7 @@
 #include "StartupTestSupport.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/hartsim/FrameLog.h"
+#include "kv/hartsim/HeldDeviceClock.h"
 #include "kv/hartsim/LineGatedClock.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SerialSimulator.h"
@@ -277,6 +278,9 @@ protected:
     kv::platform::GatedTimeSource m_clock{kSpeedUp, kv::hartsim::kLineStopLimit};
     kv::platform::ScopedTimeSource m_clockInForce{m_clock};
     kv::platform::ScriptedNotifier m_notifier;
+    // The device's own clock once a test holds it (before StartLine); it outlives the line's
+    // thread, which the destructor stops first.
+    kv::hartsim::HeldDeviceClock m_deviceTime;
     kv::hartsim::LineSimulator m_line;
     std::shared_ptr<kv::hartsim::Jvp2XrModel> m_model;
     std::unique_ptr<kv::hartsim::SerialSimulator> m_serial;

@@ -19,6 +19,7 @@
 #include "kv/hartcmds/support/CKvLogging.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/hartsim/FrameLog.h"
+#include "kv/hartsim/HeldDeviceClock.h"
 #include "kv/rc/ProgramTexts.h"
 #include "maintenance/PositionerProcedures.h"
 #include "settings/ApplicationRegistry.h"
@@ -140,6 +141,9 @@ protected:
     }
 
     static constexpr std::uint8_t kJvpHardwareByte = 0x48;  // revision 9
+    // The valve's own clock, for a test that holds it before StartJvp: a transfer or a travel
+    // then lasts as long as the test advances it, however slowly the machine runs the program.
+    kv::hartsim::HeldDeviceClock m_deviceTime;
     std::shared_ptr<kv::hartsim::Jvp4000Model> m_jvp;
     std::mutex m_wireMutex;  // guards the request records (the line's thread writes them)
     std::vector<WireRequest> m_wire;

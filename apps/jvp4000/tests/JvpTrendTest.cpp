@@ -120,6 +120,7 @@ TEST_F(JvpTrendTest, WhileTheDeviceIsBusyTheScaleWritesNothing) {
     // device busy for seconds.
     kv::hartsim::Jvp4000Options options;
     options.signal = 20.0F;
+    m_deviceTime.Hold();  // the transfer runs until the scale has been tried
     ASSERT_NO_FATAL_FAILURE(StartJvp(false, options));
     SetTrendVar("Device Mode", "3");
     CmdCtrlBlock write(false, 1, 1);

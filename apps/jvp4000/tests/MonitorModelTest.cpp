@@ -466,6 +466,7 @@ TEST_F(MonitorModelTest, ASetpointWhileTheDeviceIsBusyIsNotWritten) {
     // The input signal asks for 100 %, far from the valve's 50 %: the transfer takes seconds.
     kv::hartsim::Jvp4000Options options;
     options.signal = 20.0F;
+    m_deviceTime.Hold();  // the transfer runs until the setpoint has been tried
     ASSERT_NO_FATAL_FAILURE(StartJvp(false, options));
     MonitorModel model(m_view);
     ASSERT_EQ(model.Synchronize(), 0);

@@ -113,12 +113,13 @@ protected:
         }
         return texts;
     }
-    // The mode-change timer's ticks, 1500 ms apart, until the poll takes over (at most
-    // `limit`); the number of ticks.
+    // The mode-change timer's ticks, 1500 ms apart (of the device's time too, when the test
+    // holds it), until the poll takes over (at most `limit`); the number of ticks.
     int RunModeChangeTicks(int limit) {
         int ticks = 0;
         while (m_view.timers.count(kModeChangeTimer) != 0 && ticks < limit) {
             kv::platform::Sleep(kModeChangeDelay);
+            m_deviceTime.Advance(kModeChangeDelay);
             m_model->OnTimer(kModeChangeTimer);
             ++ticks;
         }
@@ -153,6 +154,7 @@ TEST_P(MonitorBumplessSimTest, NormalFromManualShowsTransferUntilTheDeviceIsNorm
     // The input asks for 100 % while the valve stands at 50 %: the transfer opens the valve.
     kv::hartsim::Jvp4000Options options;
     options.signal = 20.0F;
+    m_deviceTime.Hold();
     ASSERT_NO_FATAL_FAILURE(Start(options, c.transfer));
     std::vector<std::string> want;
     for (const std::string& symbol : c.boxes) {
@@ -183,6 +185,7 @@ TEST_P(MonitorBumplessSimTest, NormalFromManualShowsTransferUntilTheDeviceIsNorm
     // read (Manual) and the next mode poll of timer 1 shows Normal.
     for (int tick = 0; tick < 6 && m_view.modes.back() != kShowNormal; ++tick) {
         kv::platform::Sleep(kPollTick);
+        m_deviceTime.Advance(kPollTick);
         m_model->OnTimer(kPollTimer);
     }
     ASSERT_GE(m_view.modes.size(), 2U);
@@ -303,6 +306,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, MonitorRefusedModeSimTest, ::testing::ValuesIn(
 TEST_F(MonitorModesSimTest, CancelTransferStopsTheTransferAndTheNextModeTickOnlyRestartsThePoll) {
     kv::hartsim::Jvp4000Options options;
     options.signal = 20.0F;
+    m_deviceTime.Hold();  // the transfer is still running when it is cancelled
     ASSERT_NO_FATAL_FAILURE(Start(options));
     m_notifier.QueueAnswer(IDOK);
     m_modes->OnGoNormal();
