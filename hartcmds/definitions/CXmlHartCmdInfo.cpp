@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "commands/CommandFlags.h"
 #include "definitions/DefinitionErrors.h"
 #include "kv/hartcmds/commands/CHartCmdInfo.h"
 #include "kv/hartcmds/commands/CHartCmdMap.h"
@@ -68,10 +69,9 @@ std::unique_ptr<HartCmdInfo_t> CXmlHartCmdInfo::LoadCmd(const pugi::xml_node& no
     auto record = std::make_unique<HartCmdInfo_t>();
     record->m_cmdNumber = m_cmdNum;
     record->m_cmdName = GetName();
-    record->m_cmdFlags =
-        flags == nullptr || *flags == '\0' ? 0 : HartCmdInfo_t::CmdFlagsToBits(flags);
+    record->m_cmdFlags = flags == nullptr || *flags == '\0' ? 0 : kv::hartcmds::CmdFlagsOf(flags);
     record->m_allowedModes =
-        modes == nullptr || *modes == '\0' ? 0 : HartCmdInfo_t::ModeAllowedToBits(modes);
+        modes == nullptr || *modes == '\0' ? 0 : kv::hartcmds::AllowedModesOf(modes);
     AssignText(record->m_description, values[kCmdDescription]);
     record->m_paddingRequired = padding != 0;
     kv::hartcmds::DefinitionLog().Log(kLogInfo, "Loading cmd %d: %s", m_cmdNum, GetName().c_str());

@@ -647,6 +647,57 @@ TEST(CHartCmdXmlLoaderTest, CommandReadingErrors) {
     }
 }
 
+// The flag texts are read where the document holds them: written plainly, with blanks around
+// their tokens (which the token parser reads) or with a token of the other kind.
+TEST(CHartCmdXmlLoaderTest, CommandFlagTextsAreReadAsTheirTokens) {
+    struct Case {
+        const char* flags;
+        const char* modes;
+        std::uint32_t flagBits;
+        std::uint32_t modeBits;
+        const char* message;  // the CKvHartException 10019 a text raises, or null
+    };
+    const Case cases[] = {
+        {"HC_WRITE_COMMAND+HC_CONFIG_CHANGED|HC_FACTORY_COMMAND", "HC_ALLOWED_MODE_NORMAL",
+         HC_WRITE_COMMAND | HC_CONFIG_CHANGED | HC_FACTORY_COMMAND, HC_ALLOWED_MODE_NORMAL,
+         nullptr},
+        {" HC_READ_COMMAND | HC_NOTIN_LOWCOST ", "HC_ALLOWED_MODE_FS + HC_ALLOWED_MODE_OOS",
+         HC_READ_COMMAND | HC_NOTIN_LOWCOST, HC_ALLOWED_MODE_FS | HC_ALLOWED_MODE_OOS, nullptr},
+        {"HC_READ_COMMAND|HC_ALLOWED_MODE_FS", "HC_ALLOWED_MODE_ALL", 0, 0,
+         "Unrecognized command flag, HC_ALLOWED_MODE_FS found in "
+         "<HC_READ_COMMAND|HC_ALLOWED_MODE_FS>"},
+        {"HC_READ_COMMAND", "HC_ALLOWED_MODE_MAN|HC_READ_COMMAND", 0, 0,
+         "Unrecognized mode allowed flag, HC_READ_COMMAND found in "
+         "<HC_ALLOWED_MODE_MAN|HC_READ_COMMAND>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        DefinitionFiles files;
+        const std::string path = files.Write(
+            "dev.xml", DefinitionFiles::Hart(std::string(R"(<Commands><Command Name="Write" )") +
+                                             R"(CmdNum="7" CmdFlags=")" + c.flags +
+                                             R"(" AllowedModes=")" + c.modes +
+                                             R"("/></Commands>)"));
+        CHartCmdMap map;
+        if (c.message != nullptr) {
+            try {
+                Load(map, path);
+                ADD_FAILURE() << "no exception";
+            } catch (const CKvHartException& error) {
+                EXPECT_EQ(error.GetErrorCode(), 10019);
+                EXPECT_EQ(error.GetErrorMessage(), c.message);
+            }
+            EXPECT_EQ(map.FindHartCmdInfoFor(7, false), nullptr);
+            continue;
+        }
+        Load(map, path);
+        const HartCmdInfo_t* command = map.FindHartCmdInfoFor(7, false);
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(command->m_cmdFlags, c.flagBits);
+        EXPECT_EQ(command->m_allowedModes, c.modeBits);
+    }
+}
+
 TEST(CHartCmdXmlLoaderTest, SubCmdOnlyAddsSubCommandsToTheExistingCommand) {
     DefinitionFiles files;
     const std::string path = files.Write("dev.xml", DefinitionFiles::Hart(R"(
