@@ -29,6 +29,7 @@
 #include "kv/hartcmds/commands/CKvxFile.h"
 #include "kv/hartcmds/support/CKvLogging.h"
 #include "kv/hartcmds/support/CKvWlqException.h"
+#include "kv/hartcmds/support/CMutexLock.h"
 #include "kv/hartcmds/support/CKvXmlException.h"
 #include "kv/hartcmds/support/RaiseLogged.h"
 #include "kv/hartcmds/variables/CHartVariableMap.h"
@@ -370,9 +371,13 @@ void CHartCmdXmlLoader::LoadIncludes(const pugi::xml_node& section) {
 void CHartCmdXmlLoader::LoadVariables(const pugi::xml_node& section) {
     DefinitionLog().Log(kLogInfo3, "Begin Processing Variables");
     CXmlHartVariable reader;
+    // The map's lock is taken once for the section's additions: once for each variable cost a
+    // tenth of reading it. Reading a variable takes no lock that comes before the map's.
+    CMutexLock lock(m_varMap->m_Mutex, true);
     for (const pugi::xml_node& child : section.children("Variable")) {
         std::unique_ptr<CKvHartVariable> variable = reader.LoadVariable(child);
-        GuardedAdd(10108, [&] { m_varMap->AddVariable(std::move(variable), c_dupVarNameExcept); });
+        GuardedAdd(10108,
+                   [&] { m_varMap->AddVariableHeld(std::move(variable), c_dupVarNameExcept); });
     }
 }
 

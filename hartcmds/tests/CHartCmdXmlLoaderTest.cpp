@@ -38,6 +38,10 @@ using kv::hartcmds::test::DefinitionFiles;
 using kv::hartcmds::test::LibraryLog;
 using Names = std::vector<std::string>;
 
+Names TextsOf(HartCannedCmdInfo_t::Texts texts) {
+    return Names(texts.begin(), texts.end());
+}
+
 void Load(CHartCmdMap& map, const std::string& path) {
     CHartCmdXmlLoader loader(&map);
     loader.LoadXmlFile(path);
@@ -793,10 +797,10 @@ TEST(CHartCmdXmlLoaderTest, CannedCommandParamValues) {
     HartCannedCmdInfo_t* canned = map.GetCannedCmdMap()->GetCannedCmdNamed("WriteTag");
     ASSERT_NE(canned, nullptr);
     EXPECT_EQ(canned->m_number, 18);
-    EXPECT_EQ(canned->m_rqstParamNames, (Names{"Tag", "Code"}));
-    EXPECT_EQ(canned->m_rqstValues, (Names{"", "7"}));
-    EXPECT_EQ(canned->m_rspParamNames, (Names{"Tag"}));
-    EXPECT_EQ(canned->m_rspValues, (Names{"TagCopy"}));
+    EXPECT_EQ(TextsOf(canned->m_rqstParamNames), (Names{"Tag", "Code"}));
+    EXPECT_EQ(TextsOf(canned->m_rqstValues), (Names{"", "7"}));
+    EXPECT_EQ(TextsOf(canned->m_rspParamNames), (Names{"Tag"}));
+    EXPECT_EQ(TextsOf(canned->m_rspValues), (Names{"TagCopy"}));
     ASSERT_NE(canned->m_subCmd, nullptr);
     EXPECT_EQ(canned->m_subCmd->m_name, "Sub");
     EXPECT_EQ(canned->m_subCmd->m_number, 2);
@@ -849,8 +853,8 @@ TEST(CHartCmdXmlLoaderTest, EachElementOfASectionIsReadAfresh) {
     EXPECT_EQ(error->GetErrorMessage(), "Could not find Value attribute, for Two");
     const HartCannedCmdInfo_t* one = map.GetCannedCmdMap()->GetCannedCmdNamed("One");
     ASSERT_NE(one, nullptr);
-    EXPECT_EQ(one->m_rspParamNames, (Names{"A"}));
-    EXPECT_EQ(one->m_rspValues, (Names{"Copy"}));
+    EXPECT_EQ(TextsOf(one->m_rspParamNames), (Names{"A"}));
+    EXPECT_EQ(TextsOf(one->m_rspValues), (Names{"Copy"}));
     EXPECT_EQ(map.GetCannedCmdMap()->GetCannedCmdNamed("Two"), nullptr);
 }
 
