@@ -84,6 +84,17 @@ public:
                                             std::deque<std::string>& joined);
     // The child elements of node (an upper bound for a list read from them).
     static std::size_t ElementCount(const pugi::xml_node& node);
+    // Calls visit with each child element of node in order, walking from sibling to sibling:
+    // the range of node.children() took a few more calls into the parser library for each
+    // element a load reads.
+    template <class Visit>
+    static void ForEachElementOf(const pugi::xml_node& node, Visit&& visit) {
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+            if (child.type() == pugi::node_element) {
+                visit(child);
+            }
+        }
+    }
 
 protected:
     void SetNode(const pugi::xml_node& node) {

@@ -46,10 +46,7 @@ std::unique_ptr<HartCannedCmdInfo_t> CXmlHartCannedCmdInfo::LoadCannedCmd(
     m_rspNames.clear();
     m_rspValues.clear();
     m_joined.clear();
-    for (const pugi::xml_node& child : node.children()) {
-        if (child.type() != pugi::node_element) {
-            continue;
-        }
+    ForEachElementOf(node, [&](const pugi::xml_node& child) {
         const char* childName = child.name();
         if (std::strcmp(childName, "RequestParams") == 0) {
             LoadPairs(child, m_rqstNames, m_rqstValues, false);
@@ -59,7 +56,7 @@ std::unique_ptr<HartCannedCmdInfo_t> CXmlHartCannedCmdInfo::LoadCannedCmd(
             CXmlHartCannedCmdInfo subReader;
             cmd->m_subCmd = subReader.LoadCannedCmd(child, true);
         }
-    }
+    });
     cmd->SetParams(m_rqstNames, m_rqstValues, m_rspNames, m_rspValues);
     return cmd;
 }
