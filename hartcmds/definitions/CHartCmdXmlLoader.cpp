@@ -374,7 +374,10 @@ void CHartCmdXmlLoader::LoadVariables(const pugi::xml_node& section) {
     // The map's lock is taken once for the section's additions: once for each variable cost a
     // tenth of reading it. Reading a variable takes no lock that comes before the map's.
     CMutexLock lock(m_varMap->m_Mutex, true);
-    for (const pugi::xml_node& child : section.children("Variable")) {
+    // Sibling to sibling: a section holds hundreds of variables, and the range of
+    // children("Variable") took a call more into the parser library for each.
+    for (pugi::xml_node child = section.child("Variable"); child;
+         child = child.next_sibling("Variable")) {
         std::unique_ptr<CKvHartVariable> variable = reader.LoadVariable(child);
         GuardedAdd(10108,
                    [&] { m_varMap->AddVariableHeld(std::move(variable), c_dupVarNameExcept); });
@@ -534,7 +537,8 @@ void CHartCmdXmlLoader::LoadCannedCmds(const pugi::xml_node& section) {
     // One reader serves the section: each canned command starts it afresh.
     CXmlHartCannedCmdInfo reader;
     reader.SetCmdMap(m_cmdMap, m_fileName);
-    for (const pugi::xml_node& child : section.children("Command")) {
+    for (pugi::xml_node child = section.child("Command"); child;
+         child = child.next_sibling("Command")) {
         canned->AddCannedCmd(reader.LoadCannedCmd(child));
     }
 }

@@ -64,7 +64,7 @@ std::unique_ptr<HartCannedCmdInfo_t> CXmlHartCannedCmdInfo::LoadCannedCmd(
 void CXmlHartCannedCmdInfo::LoadPairs(const pugi::xml_node& list,
                                       std::vector<std::string_view>& names,
                                       std::vector<std::string_view>& values, bool valueRequired) {
-    for (const pugi::xml_node& param : list.children("Param")) {
+    for (pugi::xml_node param = list.child("Param"); param; param = param.next_sibling("Param")) {
         const std::string_view name = ElementTextView(param, m_joined);
         if (name.empty()) {
             kv::hartcmds::RaiseXmlError(10106, "Missing value for %s in cmd %d: %s", "Param",
