@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DefinitionFiles.h"
@@ -699,6 +701,55 @@ TEST(CHartCmdXmlLoaderTest, CommandFlagTextsAreReadAsTheirTokens) {
         ASSERT_NE(command, nullptr);
         EXPECT_EQ(command->m_cmdFlags, c.flagBits);
         EXPECT_EQ(command->m_allowedModes, c.modeBits);
+    }
+}
+
+// A window may look variables up while a load adds them: the loader holds the variable map's
+// lock over a section of variables, and what a reader finds meanwhile is a whole variable.
+TEST(CHartCmdXmlLoaderTest, VariablesAreLookedUpWhileASectionOfThemIsAdded) {
+    constexpr int kVariables = 400;
+    std::string body = "<Variables>";
+    for (int i = 0; i < kVariables; ++i) {
+        body += "<Variable Name=\"Concurrent_variable_" + std::to_string(i) +
+                "\" DataType=\"H_UCHAR\"/>";
+    }
+    body += "</Variables>";
+    DefinitionFiles files;
+    const std::string path = files.Write("dev.xml", DefinitionFiles::Hart(body));
+    CHartCmdMap map;
+    CHartVariableMap& variables = *map.GetVariableMap();
+    // The library's log writer is made on its first use, which two threads must not share:
+    // a look-up on this thread makes it (a program logs before it starts its threads).
+    EXPECT_EQ(variables.FindVariableByName("Concurrent_variable_0", false), nullptr);
+    std::atomic<bool> loaded{false};
+    int wholeFinds = 0;
+    int brokenFinds = 0;
+    std::thread reader([&] {
+        // Until the load has ended, and once more after it.
+        for (bool last = false; !last;) {
+            last = loaded.load();
+            for (int i = 0; i < kVariables; i += 37) {
+                const std::string name = "Concurrent_variable_" + std::to_string(i);
+                if (const CKvHartVariable* found = variables.FindVariableByName(name.c_str(),
+                                                                                false)) {
+                    const bool whole = name == found->Name() && found->GetVarValue() != nullptr;
+                    (whole ? wholeFinds : brokenFinds) += 1;
+                }
+            }
+            std::vector<std::string> names;
+            variables.GetSortListAllVarNames(names);
+            brokenFinds += names.size() > static_cast<std::size_t>(kVariables) ? 1 : 0;
+        }
+    });
+    Load(map, path);
+    loaded = true;
+    reader.join();
+    EXPECT_EQ(brokenFinds, 0);
+    // The last round ran after the load: it found each name it asked for.
+    EXPECT_GE(wholeFinds, (kVariables + 36) / 37);
+    for (int i = 0; i < kVariables; ++i) {
+        const std::string name = "Concurrent_variable_" + std::to_string(i);
+        ASSERT_NE(Var(map, name.c_str()), nullptr) << name;
     }
 }
 
