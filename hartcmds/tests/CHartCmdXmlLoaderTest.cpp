@@ -680,10 +680,10 @@ TEST(CHartCmdXmlLoaderTest, CommandFlagTextsAreReadAsTheirTokens) {
         SCOPED_TRACE(c.flags);
         DefinitionFiles files;
         const std::string path = files.Write(
-            "dev.xml", DefinitionFiles::Hart(std::string(R"(<Commands><Command Name="Write" )") +
-                                             R"(CmdNum="7" CmdFlags=")" + c.flags +
-                                             R"(" AllowedModes=")" + c.modes +
-                                             R"("/></Commands>)"));
+            "dev.xml",
+            DefinitionFiles::Hart(std::string(R"(<Commands><Command Name="Write" )") +
+                                  R"(CmdNum="7" CmdFlags=")" + c.flags + R"(" AllowedModes=")" +
+                                  c.modes + R"("/></Commands>)"));
         CHartCmdMap map;
         if (c.message != nullptr) {
             try {
@@ -730,8 +730,8 @@ TEST(CHartCmdXmlLoaderTest, VariablesAreLookedUpWhileASectionOfThemIsAdded) {
             last = loaded.load();
             for (int i = 0; i < kVariables; i += 37) {
                 const std::string name = "Concurrent_variable_" + std::to_string(i);
-                if (const CKvHartVariable* found = variables.FindVariableByName(name.c_str(),
-                                                                                false)) {
+                if (const CKvHartVariable* found =
+                        variables.FindVariableByName(name.c_str(), false)) {
                     const bool whole = name == found->Name() && found->GetVarValue() != nullptr;
                     (whole ? wholeFinds : brokenFinds) += 1;
                 }

@@ -12,8 +12,9 @@
 // Threading: every public operation except the pending-definition lists and the passes holds
 // the map's re-entrant m_Mutex for its whole run (the passes lock through the lookups and
 // additions they make); AddVariableHeld expects its caller to hold it. Loading and resolution
-// run on one thread; the loader holds the lock while it reads a section of variables. Lock order: the map's lock
-// before CKvVariable::m_Mutex (struct resolution takes them in that order too).
+// run on one thread; the loader holds the lock while it reads a section of variables. Lock
+// order: the map's lock before CKvVariable::m_Mutex (struct resolution takes them in that order
+// too).
 
 #include <cstddef>
 #include <functional>
@@ -110,8 +111,7 @@ private:
     using UpdateDefs = std::vector<std::unique_ptr<kv::hartcmds::UpdateVariableDef>>;
 
     template <class Text>
-    void SetValues(std::span<const Text> names, std::span<const Text> values,
-                   bool surrogatesOnly);
+    void SetValues(std::span<const Text> names, std::span<const Text> values, bool surrogatesOnly);
     template <class Text>
     void SetValuesFrom(std::span<const Text> sources, std::span<const Text> targets,
                        bool ignoreMissingTargets);

@@ -45,8 +45,8 @@ concept KvScalar = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
 
 // A variable's name, kept inside the variable when it is shorter than kInline characters
 // (nearly every name: a load makes hundreds of variables, and a heap block for each name cost
-// more than the rest of making one), else in a heap block. The text stays where it is until
-// the name is assigned again.
+// about a third of making one), else in a heap block. The text stays where it is until the
+// name is assigned again.
 class VariableName {
 public:
     static constexpr std::size_t kInline = 32;
