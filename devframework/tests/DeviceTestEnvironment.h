@@ -87,10 +87,10 @@ inline void AddCanned(CHartCmdMap& map, const char* name, std::int32_t number,
     auto canned = std::make_unique<HartCannedCmdInfo_t>();
     canned->m_number = number;
     canned->m_name = name;
-    canned->m_rqstParamNames = std::move(rqstNames);
-    canned->m_rqstValues = std::move(rqstValues);
-    canned->m_rspParamNames = std::move(rspNames);
-    canned->m_rspValues = std::move(rspValues);
+    const auto views = [](const std::vector<std::string>& texts) {
+        return std::vector<std::string_view>(texts.begin(), texts.end());
+    };
+    canned->SetParams(views(rqstNames), views(rqstValues), views(rspNames), views(rspValues));
     map.GetCannedCmdMap()->AddCannedCmd(std::move(canned));
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "commands/CommandErrors.h"
+#include "commands/CommandFlags.h"
 #include "kv/hartcmds/support/CStringToken.h"
 
 using kv::hartcmds::RaiseHartError;
@@ -71,12 +72,13 @@ std::optional<std::uint32_t> PlainTokensToBits(std::string_view text,
 
 // A token given twice just sets its bits again: the text stands for a set of bits.
 template <std::size_t N>
-std::uint32_t TokensToBits(const std::string& text, const std::array<Token, N>& tokens,
+std::uint32_t TokensToBits(std::string_view written, const std::array<Token, N>& tokens,
                            const char* what) {
     // Definitions write their flags plainly: those need no token parser and no copies.
-    if (const auto plain = PlainTokensToBits(text, tokens)) {
+    if (const auto plain = PlainTokensToBits(written, tokens)) {
         return *plain;
     }
+    const std::string text(written);
     std::uint32_t bits = 0;
     NameKvJmzDb::CStringToken parser(text, "|+");
     while (parser.HasMoreTokens()) {
@@ -106,8 +108,16 @@ void Join(std::string& out, std::string_view item) {
 
 }  // namespace
 
-std::uint32_t HartCmdInfo_t::CmdFlagsToBits(const std::string& text) {
+std::uint32_t kv::hartcmds::CmdFlagsOf(std::string_view text) {
     return TokensToBits(text, kFlagTokens, "command flag");
+}
+
+std::uint32_t kv::hartcmds::AllowedModesOf(std::string_view text) {
+    return TokensToBits(text, kModeTokens, "mode allowed flag");
+}
+
+std::uint32_t HartCmdInfo_t::CmdFlagsToBits(const std::string& text) {
+    return kv::hartcmds::CmdFlagsOf(text);
 }
 
 std::string HartCmdInfo_t::CmdFlagsToStr(std::uint32_t bits) {
@@ -121,7 +131,7 @@ std::string HartCmdInfo_t::CmdFlagsToStr(std::uint32_t bits) {
 }
 
 std::uint32_t HartCmdInfo_t::ModeAllowedToBits(const std::string& text) {
-    return TokensToBits(text, kModeTokens, "mode allowed flag");
+    return kv::hartcmds::AllowedModesOf(text);
 }
 
 std::string HartCmdInfo_t::ModeAllowedToStr(std::uint32_t bits, bool readable) {

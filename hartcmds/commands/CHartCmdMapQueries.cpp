@@ -21,19 +21,20 @@ enum class Rename {
     kAlways,           // request: every value replaces its name
 };
 
-void ApplyPairs(Names& names, const Names& pairNames, const Names& pairValues, Rename rule,
-                CHartVariableMap& variables) {
+// A canned command's texts end with '\0' where they lie (see HartCannedCmdInfo_t).
+void ApplyPairs(Names& names, HartCannedCmdInfo_t::Texts pairNames,
+                HartCannedCmdInfo_t::Texts pairValues, Rename rule, CHartVariableMap& variables) {
     const std::size_t pairs = std::min(pairNames.size(), pairValues.size());
     for (std::size_t i = 0; i < pairs; ++i) {
         const auto found = std::find(names.begin(), names.end(), pairNames[i]);
         if (found == names.end()) {
             if (rule == Rename::kAppendUnmatched) {
-                names.push_back(pairValues[i]);
+                names.emplace_back(pairValues[i]);
             }
             continue;
         }
         if (rule == Rename::kOnlyVariables &&
-            variables.FindVariableByName(pairValues[i].c_str(), false) == nullptr) {
+            variables.FindVariableByName(pairValues[i].data(), false) == nullptr) {
             continue;
         }
         *found = pairValues[i];

@@ -30,6 +30,7 @@
 #include "kv/hartcmds/support/CKvLogging.h"
 #include "kv/hartcmds/support/CKvWlqException.h"
 #include "kv/hartcmds/support/CKvXmlException.h"
+#include "kv/hartcmds/support/CMutexLock.h"
 #include "kv/hartcmds/support/RaiseLogged.h"
 #include "kv/hartcmds/variables/CHartVariableMap.h"
 #include "kv/hartcmds/variables/CKvBitArrayVariable.h"
@@ -370,9 +371,16 @@ void CHartCmdXmlLoader::LoadIncludes(const pugi::xml_node& section) {
 void CHartCmdXmlLoader::LoadVariables(const pugi::xml_node& section) {
     DefinitionLog().Log(kLogInfo3, "Begin Processing Variables");
     CXmlHartVariable reader;
-    for (const pugi::xml_node& child : section.children("Variable")) {
+    // The map's lock is taken once for the section's additions: once for each variable cost a
+    // tenth of reading it. Reading a variable takes no lock that comes before the map's.
+    CMutexLock lock(m_varMap->m_Mutex, true);
+    // Sibling to sibling: a section holds hundreds of variables, and the range of
+    // children("Variable") took a call more into the parser library for each.
+    for (pugi::xml_node child = section.child("Variable"); child;
+         child = child.next_sibling("Variable")) {
         std::unique_ptr<CKvHartVariable> variable = reader.LoadVariable(child);
-        GuardedAdd(10108, [&] { m_varMap->AddVariable(std::move(variable), c_dupVarNameExcept); });
+        GuardedAdd(10108,
+                   [&] { m_varMap->AddVariableHeld(std::move(variable), c_dupVarNameExcept); });
     }
 }
 
@@ -529,7 +537,8 @@ void CHartCmdXmlLoader::LoadCannedCmds(const pugi::xml_node& section) {
     // One reader serves the section: each canned command starts it afresh.
     CXmlHartCannedCmdInfo reader;
     reader.SetCmdMap(m_cmdMap, m_fileName);
-    for (const pugi::xml_node& child : section.children("Command")) {
+    for (pugi::xml_node child = section.child("Command"); child;
+         child = child.next_sibling("Command")) {
         canned->AddCannedCmd(reader.LoadCannedCmd(child));
     }
 }

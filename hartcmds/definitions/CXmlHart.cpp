@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "definitions/DefinitionErrors.h"
 
@@ -191,38 +192,63 @@ std::int32_t CXmlHart::ToInt(std::string_view text) {
     return static_cast<std::int32_t>(value);
 }
 
-std::string CXmlHart::ElementText(const pugi::xml_node& node) {
-    const auto isText = [](const pugi::xml_node& child) {
-        return child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata;
-    };
-    // Nearly every element holds one run of text: it is trimmed where it lies and copied once.
-    const pugi::xml_node only = node.first_child();
-    if (!only || (isText(only) && !only.next_sibling())) {
-        std::string_view text = only ? only.value() : "";
-        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())) != 0) {
-            text.remove_prefix(1);
-        }
-        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())) != 0) {
-            text.remove_suffix(1);
-        }
-        return std::string(text);
+namespace {
+
+bool IsTextRun(const pugi::xml_node& child) {
+    return child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata;
+}
+
+bool IsBlankChar(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+std::string_view TrimmedText(std::string_view text) {
+    while (!text.empty() && IsBlankChar(text.front())) {
+        text.remove_prefix(1);
     }
+    while (!text.empty() && IsBlankChar(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// Nearly every element holds one run of text (or none): it is trimmed where it lies.
+std::optional<std::string_view> OnlyTextRun(const pugi::xml_node& node) {
+    const pugi::xml_node only = node.first_child();
+    if (!only) {
+        return std::string_view();
+    }
+    if (IsTextRun(only) && !only.next_sibling()) {
+        return TrimmedText(only.value());
+    }
+    return std::nullopt;
+}
+
+std::string JoinedTextRuns(const pugi::xml_node& node) {
     std::string text;
     for (const pugi::xml_node& child : node.children()) {
-        if (isText(child)) {
+        if (IsTextRun(child)) {
             text += child.value();
         }
     }
-    const auto isBlank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    std::size_t first = 0;
-    while (first < text.size() && isBlank(text[first])) {
-        ++first;
+    return std::string(TrimmedText(text));
+}
+
+}  // namespace
+
+std::string CXmlHart::ElementText(const pugi::xml_node& node) {
+    if (const auto run = OnlyTextRun(node)) {
+        return std::string(*run);
     }
-    std::size_t last = text.size();
-    while (last > first && isBlank(text[last - 1])) {
-        --last;
+    return JoinedTextRuns(node);
+}
+
+std::string_view CXmlHart::ElementTextView(const pugi::xml_node& node,
+                                           std::deque<std::string>& joined) {
+    if (const auto run = OnlyTextRun(node)) {
+        return *run;
     }
-    return text.substr(first, last - first);
+    return joined.emplace_back(JoinedTextRuns(node));
 }
 
 std::size_t CXmlHart::ElementCount(const pugi::xml_node& node) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -77,8 +78,23 @@ public:
     static std::int32_t IntOf(const char* value, bool& given);
     // The element's text without surrounding white space.
     static std::string ElementText(const pugi::xml_node& node);
+    // The same text, viewed where the document holds it when the element holds one run of text
+    // (nearly every element), else in a string appended to joined, which keeps it in place.
+    static std::string_view ElementTextView(const pugi::xml_node& node,
+                                            std::deque<std::string>& joined);
     // The child elements of node (an upper bound for a list read from them).
     static std::size_t ElementCount(const pugi::xml_node& node);
+    // Calls visit with each child element of node in order, walking from sibling to sibling:
+    // the range of node.children() took a few more calls into the parser library for each
+    // element a load reads.
+    template <class Visit>
+    static void ForEachElementOf(const pugi::xml_node& node, Visit&& visit) {
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+            if (child.type() == pugi::node_element) {
+                visit(child);
+            }
+        }
+    }
 
 protected:
     void SetNode(const pugi::xml_node& node) {

@@ -40,44 +40,38 @@ std::unique_ptr<HartCannedCmdInfo_t> CXmlHartCannedCmdInfo::LoadCannedCmd(
     cmd->m_number = m_cmdNum;
     kv::hartcmds::DefinitionLog().Log(kLogInfo, "Loading canned cmd %d: %s", m_cmdNum,
                                       GetName().c_str());
-    for (const pugi::xml_node& child : node.children()) {
-        if (child.type() != pugi::node_element) {
-            continue;
-        }
+    // Nothing of the previous command carries over.
+    m_rqstNames.clear();
+    m_rqstValues.clear();
+    m_rspNames.clear();
+    m_rspValues.clear();
+    m_joined.clear();
+    ForEachElementOf(node, [&](const pugi::xml_node& child) {
         const char* childName = child.name();
         if (std::strcmp(childName, "RequestParams") == 0) {
-            LoadRqstParams(child, *cmd);
+            LoadPairs(child, m_rqstNames, m_rqstValues, false);
         } else if (std::strcmp(childName, "ResponseParams") == 0) {
-            LoadRspParams(child, *cmd);
+            LoadPairs(child, m_rspNames, m_rspValues, true);
         } else if (!subCommand && std::strcmp(childName, "SubCommand") == 0) {
             CXmlHartCannedCmdInfo subReader;
             cmd->m_subCmd = subReader.LoadCannedCmd(child, true);
         }
-    }
+    });
+    cmd->SetParams(m_rqstNames, m_rqstValues, m_rspNames, m_rspValues);
     return cmd;
 }
 
-void CXmlHartCannedCmdInfo::LoadRqstParams(const pugi::xml_node& list, HartCannedCmdInfo_t& cmd) {
-    LoadPairs(list, cmd.m_rqstParamNames, cmd.m_rqstValues, false);
-}
-
-void CXmlHartCannedCmdInfo::LoadRspParams(const pugi::xml_node& list, HartCannedCmdInfo_t& cmd) {
-    LoadPairs(list, cmd.m_rspParamNames, cmd.m_rspValues, true);
-}
-
-void CXmlHartCannedCmdInfo::LoadPairs(const pugi::xml_node& list, std::vector<std::string>& names,
-                                      std::vector<std::string>& values, bool valueRequired) {
-    const std::size_t count = ElementCount(list);
-    names.reserve(names.size() + count);
-    values.reserve(values.size() + count);
-    for (const pugi::xml_node& param : list.children("Param")) {
-        std::string name = ElementText(param);
+void CXmlHartCannedCmdInfo::LoadPairs(const pugi::xml_node& list,
+                                      std::vector<std::string_view>& names,
+                                      std::vector<std::string_view>& values, bool valueRequired) {
+    for (pugi::xml_node param = list.child("Param"); param; param = param.next_sibling("Param")) {
+        const std::string_view name = ElementTextView(param, m_joined);
         if (name.empty()) {
             kv::hartcmds::RaiseXmlError(10106, "Missing value for %s in cmd %d: %s", "Param",
                                         m_cmdNum, GetName().c_str());
         }
         const char* value = FindAttributeOf(param, "Value", valueRequired);
-        names.push_back(std::move(name));
+        names.push_back(name);
         values.emplace_back(value != nullptr ? value : "");
     }
 }

@@ -3,8 +3,10 @@
 // new canned command: the command number, the parameters with their fixed request values and
 // the response parameters with the variables that receive them.
 
+#include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "definitions/CXmlHartCmdInfo.h"
@@ -24,8 +26,15 @@ private:
     // A sub-command part has no sub-command of its own, so its "SubCommand" children are not
     // read (which also bounds the reading of nested elements).
     std::unique_ptr<HartCannedCmdInfo_t> LoadCannedCmd(const pugi::xml_node& node, bool subCommand);
-    void LoadRqstParams(const pugi::xml_node& list, HartCannedCmdInfo_t& cmd);
-    void LoadRspParams(const pugi::xml_node& list, HartCannedCmdInfo_t& cmd);
-    void LoadPairs(const pugi::xml_node& list, std::vector<std::string>& names,
-                   std::vector<std::string>& values, bool valueRequired);
+    void LoadPairs(const pugi::xml_node& list, std::vector<std::string_view>& names,
+                   std::vector<std::string_view>& values, bool valueRequired);
+
+    // The lists of the command being read, viewing the document's texts (or m_joined) until the
+    // command takes copies of them all at once; one reader serves a section, so their room is
+    // reused.
+    std::vector<std::string_view> m_rqstNames;
+    std::vector<std::string_view> m_rqstValues;
+    std::vector<std::string_view> m_rspNames;
+    std::vector<std::string_view> m_rspValues;
+    std::deque<std::string> m_joined;  // texts an element gave in several pieces
 };

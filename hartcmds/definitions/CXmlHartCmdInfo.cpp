@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "commands/CommandFlags.h"
 #include "definitions/DefinitionErrors.h"
 #include "kv/hartcmds/commands/CHartCmdInfo.h"
 #include "kv/hartcmds/commands/CHartCmdMap.h"
@@ -68,18 +69,14 @@ std::unique_ptr<HartCmdInfo_t> CXmlHartCmdInfo::LoadCmd(const pugi::xml_node& no
     auto record = std::make_unique<HartCmdInfo_t>();
     record->m_cmdNumber = m_cmdNum;
     record->m_cmdName = GetName();
-    record->m_cmdFlags =
-        flags == nullptr || *flags == '\0' ? 0 : HartCmdInfo_t::CmdFlagsToBits(flags);
+    record->m_cmdFlags = flags == nullptr || *flags == '\0' ? 0 : kv::hartcmds::CmdFlagsOf(flags);
     record->m_allowedModes =
-        modes == nullptr || *modes == '\0' ? 0 : HartCmdInfo_t::ModeAllowedToBits(modes);
+        modes == nullptr || *modes == '\0' ? 0 : kv::hartcmds::AllowedModesOf(modes);
     AssignText(record->m_description, values[kCmdDescription]);
     record->m_paddingRequired = padding != 0;
     kv::hartcmds::DefinitionLog().Log(kLogInfo, "Loading cmd %d: %s", m_cmdNum, GetName().c_str());
 
-    for (const pugi::xml_node& child : node.children()) {
-        if (child.type() != pugi::node_element) {
-            continue;
-        }
+    ForEachElementOf(node, [&](const pugi::xml_node& child) {
         const char* childName = child.name();
         if (std::strcmp(childName, "RequestParams") == 0) {
             LoadParams(child, record->m_rqstParamNames, true);
@@ -88,7 +85,7 @@ std::unique_ptr<HartCmdInfo_t> CXmlHartCmdInfo::LoadCmd(const pugi::xml_node& no
         } else if (std::strcmp(childName, "SubCommands") == 0) {
             LoadSubCommands(child, *record);
         }
-    }
+    });
 
     if (subCmdOnly && (!record->m_cmdName.empty() || record->m_cmdFlags != 0 ||
                        record->m_allowedModes != 0 || !record->m_description.empty() ||
@@ -120,10 +117,7 @@ void CXmlHartCmdInfo::LoadParams(const pugi::xml_node& list, std::vector<std::st
     CHartVariableMap* variables = m_cmdMap->GetVariableMap();
     const ReqOrRsp side = request ? kRequestSide : kResponseSide;
     names.reserve(names.size() + ElementCount(list));
-    for (const pugi::xml_node& child : list.children()) {
-        if (child.type() != pugi::node_element) {
-            continue;
-        }
+    ForEachElementOf(list, [&](const pugi::xml_node& child) {
         const std::string_view childName = child.name();
         std::string text = ElementText(child);
         if (text.empty()) {
@@ -169,7 +163,7 @@ void CXmlHartCmdInfo::LoadParams(const pugi::xml_node& list, std::vector<std::st
             }
             names.push_back(std::move(text));
         }
-    }
+    });
     if (!kv::hartcmds::DefinitionLogWrites(kLogInfo)) {
         return;
     }

@@ -108,10 +108,7 @@ std::unique_ptr<CKvHartVariable> CXmlHartVariable::LoadVariable(const pugi::xml_
     m_type = ReadDataType(values[kDataType]);
 
     std::unique_ptr<CKvHartVariableEnum> enumVariable;
-    for (const pugi::xml_node& child : node.children()) {
-        if (child.type() != pugi::node_element) {
-            continue;
-        }
+    ForEachElementOf(node, [&](const pugi::xml_node& child) {
         const char* childName = child.name();
         if (std::strcmp(childName, "EnumValues") == 0) {
             if (enumVariable == nullptr) {
@@ -127,7 +124,7 @@ std::unique_ptr<CKvHartVariable> CXmlHartVariable::LoadVariable(const pugi::xml_
         } else if (std::strcmp(childName, "MultiRange") == 0) {
             LoadMultiRange(child);
         }
-    }
+    });
     std::unique_ptr<CKvHartVariable> variable;
     if (enumVariable != nullptr) {
         variable = std::move(enumVariable);

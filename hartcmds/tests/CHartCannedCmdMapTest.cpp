@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "LibraryLog.h"
@@ -101,13 +102,9 @@ TEST(CHartCannedCmdMapTest, SortedNamesAaB) {
 
 TEST(CHartCannedCmdMapTest, ParametersOfCommandThenSubCommand) {
     HartCannedCmdInfo_t cmd;
-    cmd.m_rqstParamNames = {"P1", "P2"};
-    cmd.m_rqstValues = {"1", ""};
-    cmd.m_rspParamNames = {"R1"};
-    cmd.m_rspValues = {"r"};
+    cmd.SetParams({"P1", "P2"}, {"1", ""}, {"R1"}, {"r"});
     cmd.m_subCmd = std::make_shared<HartCannedCmdInfo_t>();
-    cmd.m_subCmd->m_rqstParamNames = {"S1"};
-    cmd.m_subCmd->m_rqstValues = {"Other"};
+    cmd.m_subCmd->SetParams({"S1"}, {"Other"}, {}, {});
     Names names;
     Names values;
     CHartCannedCmdMap::GetCannedCmdRqstParamNamesAndValues(cmd, names, values);
@@ -118,6 +115,79 @@ TEST(CHartCannedCmdMapTest, ParametersOfCommandThenSubCommand) {
     CHartCannedCmdMap::GetCannedCmdRspParamNamesAndValues(cmd, names, values);
     EXPECT_EQ(names, Names{"R1"});
     EXPECT_EQ(values, Names{"r"});
+}
+
+}  // namespace
+
+namespace {
+
+Names TextsOf(HartCannedCmdInfo_t::Texts texts) {
+    return Names(texts.begin(), texts.end());
+}
+
+// The lists keep copies of their texts, each followed by a '\0', whatever the texts they were
+// set from became afterwards; a command moved keeps them, and lists set from the command's own
+// lists replace them.
+TEST(CHartCannedCmdMapTest, ParameterListsKeepTheirOwnTexts) {
+    HartCannedCmdInfo_t cmd;
+    {
+        std::string rqstName = "a_request_parameter_name";
+        std::string value = "a value longer than a short string";
+        cmd.SetParams({rqstName, "Code"}, {value}, {"Tag", ""}, {"TagCopy", "x"});
+        rqstName.assign(rqstName.size(), '#');
+        value.assign(value.size(), '#');
+    }
+    const auto expect = [](const HartCannedCmdInfo_t& c) {
+        EXPECT_EQ(TextsOf(c.m_rqstParamNames), (Names{"a_request_parameter_name", "Code"}));
+        EXPECT_EQ(TextsOf(c.m_rqstValues), (Names{"a value longer than a short string"}));
+        EXPECT_EQ(TextsOf(c.m_rspParamNames), (Names{"Tag", ""}));
+        EXPECT_EQ(TextsOf(c.m_rspValues), (Names{"TagCopy", "x"}));
+        for (const auto texts :
+             {c.m_rqstParamNames, c.m_rqstValues, c.m_rspParamNames, c.m_rspValues}) {
+            for (const std::string_view text : texts) {
+                EXPECT_EQ(text.data()[text.size()], '\0') << text;
+            }
+        }
+    };
+    expect(cmd);
+
+    HartCannedCmdInfo_t moved(std::move(cmd));
+    expect(moved);
+
+    // The new lists are made from the old ones, which go only once they are copied.
+    const std::vector<std::string_view> names(moved.m_rspValues.begin(), moved.m_rspValues.end());
+    const std::vector<std::string_view> values(moved.m_rqstParamNames.begin(),
+                                               moved.m_rqstParamNames.end());
+    moved.SetParams(names, values, {}, {});
+    EXPECT_EQ(TextsOf(moved.m_rqstParamNames), (Names{"TagCopy", "x"}));
+    EXPECT_EQ(TextsOf(moved.m_rqstValues), (Names{"a_request_parameter_name", "Code"}));
+    EXPECT_TRUE(moved.m_rspParamNames.empty());
+    EXPECT_TRUE(moved.m_rspValues.empty());
+}
+
+// The map keys a command by its own name: a replaced command takes its key with it, and the
+// entry is found by the new command's name among its neighbours.
+TEST(CHartCannedCmdMapTest, ReplacedCommandsAreFoundByTheirReplacementsNames) {
+    CHartCannedCmdMap map;
+    const Names names = {"Read_Device_Variables_Long", "Read_Device_Variables_Longer",
+                         "Read_Device_Variables_Lon", "Write_Something_With_A_Long_Name"};
+    for (const std::string& name : names) {
+        map.AddCannedCmd(Canned(name.c_str(), 1));
+    }
+    for (int round = 2; round < 5; ++round) {
+        for (const std::string& name : names) {
+            const HartCannedCmdInfo_t* added = map.AddCannedCmd(Canned(name.c_str(), round));
+            EXPECT_EQ(map.GetCannedCmdNamed(name), added);
+        }
+    }
+    for (const std::string& name : names) {
+        const HartCannedCmdInfo_t* found = map.GetCannedCmdNamed(name);
+        ASSERT_NE(found, nullptr) << name;
+        EXPECT_EQ(found->m_name, name);
+        EXPECT_EQ(found->m_number, 4);
+    }
+    EXPECT_EQ(map.GetCannedCmdNamed("Read_Device_Variables"), nullptr);
+    EXPECT_EQ(map.GetListOfCmds(), names);
 }
 
 }  // namespace

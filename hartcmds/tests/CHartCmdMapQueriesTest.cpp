@@ -66,14 +66,16 @@ protected:
         auto cmd = std::make_unique<HartCannedCmdInfo_t>();
         cmd->m_name = name;
         cmd->m_number = number;
+        std::vector<std::string_view> lists[4];
         for (const Pair& pair : rqst) {
-            cmd->m_rqstParamNames.emplace_back(pair.name);
-            cmd->m_rqstValues.emplace_back(pair.value);
+            lists[0].emplace_back(pair.name);
+            lists[1].emplace_back(pair.value);
         }
         for (const Pair& pair : rsp) {
-            cmd->m_rspParamNames.emplace_back(pair.name);
-            cmd->m_rspValues.emplace_back(pair.value);
+            lists[2].emplace_back(pair.name);
+            lists[3].emplace_back(pair.value);
         }
+        cmd->SetParams(lists[0], lists[1], lists[2], lists[3]);
         m_map.GetCannedCmdMap()->AddCannedCmd(std::move(cmd));
     }
 

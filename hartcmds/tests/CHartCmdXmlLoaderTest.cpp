@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DefinitionFiles.h"
@@ -37,6 +39,10 @@ namespace hart_cmd_xml_loader_test {
 using kv::hartcmds::test::DefinitionFiles;
 using kv::hartcmds::test::LibraryLog;
 using Names = std::vector<std::string>;
+
+Names TextsOf(HartCannedCmdInfo_t::Texts texts) {
+    return Names(texts.begin(), texts.end());
+}
 
 void Load(CHartCmdMap& map, const std::string& path) {
     CHartCmdXmlLoader loader(&map);
@@ -647,6 +653,106 @@ TEST(CHartCmdXmlLoaderTest, CommandReadingErrors) {
     }
 }
 
+// The flag texts are read where the document holds them: written plainly, with blanks around
+// their tokens (which the token parser reads) or with a token of the other kind.
+TEST(CHartCmdXmlLoaderTest, CommandFlagTextsAreReadAsTheirTokens) {
+    struct Case {
+        const char* flags;
+        const char* modes;
+        std::uint32_t flagBits;
+        std::uint32_t modeBits;
+        const char* message;  // the CKvHartException 10019 a text raises, or null
+    };
+    const Case cases[] = {
+        {"HC_WRITE_COMMAND+HC_CONFIG_CHANGED|HC_FACTORY_COMMAND", "HC_ALLOWED_MODE_NORMAL",
+         HC_WRITE_COMMAND | HC_CONFIG_CHANGED | HC_FACTORY_COMMAND, HC_ALLOWED_MODE_NORMAL,
+         nullptr},
+        {" HC_READ_COMMAND | HC_NOTIN_LOWCOST ", "HC_ALLOWED_MODE_FS + HC_ALLOWED_MODE_OOS",
+         HC_READ_COMMAND | HC_NOTIN_LOWCOST, HC_ALLOWED_MODE_FS | HC_ALLOWED_MODE_OOS, nullptr},
+        {"HC_READ_COMMAND|HC_ALLOWED_MODE_FS", "HC_ALLOWED_MODE_ALL", 0, 0,
+         "Unrecognized command flag, HC_ALLOWED_MODE_FS found in "
+         "<HC_READ_COMMAND|HC_ALLOWED_MODE_FS>"},
+        {"HC_READ_COMMAND", "HC_ALLOWED_MODE_MAN|HC_READ_COMMAND", 0, 0,
+         "Unrecognized mode allowed flag, HC_READ_COMMAND found in "
+         "<HC_ALLOWED_MODE_MAN|HC_READ_COMMAND>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        DefinitionFiles files;
+        const std::string path = files.Write(
+            "dev.xml",
+            DefinitionFiles::Hart(std::string(R"(<Commands><Command Name="Write" )") +
+                                  R"(CmdNum="7" CmdFlags=")" + c.flags + R"(" AllowedModes=")" +
+                                  c.modes + R"("/></Commands>)"));
+        CHartCmdMap map;
+        if (c.message != nullptr) {
+            try {
+                Load(map, path);
+                ADD_FAILURE() << "no exception";
+            } catch (const CKvHartException& error) {
+                EXPECT_EQ(error.GetErrorCode(), 10019);
+                EXPECT_EQ(error.GetErrorMessage(), c.message);
+            }
+            EXPECT_EQ(map.FindHartCmdInfoFor(7, false), nullptr);
+            continue;
+        }
+        Load(map, path);
+        const HartCmdInfo_t* command = map.FindHartCmdInfoFor(7, false);
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(command->m_cmdFlags, c.flagBits);
+        EXPECT_EQ(command->m_allowedModes, c.modeBits);
+    }
+}
+
+// A window may look variables up while a load adds them: the loader holds the variable map's
+// lock over a section of variables, and what a reader finds meanwhile is a whole variable.
+TEST(CHartCmdXmlLoaderTest, VariablesAreLookedUpWhileASectionOfThemIsAdded) {
+    constexpr int kVariables = 400;
+    std::string body = "<Variables>";
+    for (int i = 0; i < kVariables; ++i) {
+        body += "<Variable Name=\"Concurrent_variable_" + std::to_string(i) +
+                "\" DataType=\"H_UCHAR\"/>";
+    }
+    body += "</Variables>";
+    DefinitionFiles files;
+    const std::string path = files.Write("dev.xml", DefinitionFiles::Hart(body));
+    CHartCmdMap map;
+    CHartVariableMap& variables = *map.GetVariableMap();
+    // The library's log writer is made on its first use, which two threads must not share:
+    // a look-up on this thread makes it (a program logs before it starts its threads).
+    EXPECT_EQ(variables.FindVariableByName("Concurrent_variable_0", false), nullptr);
+    std::atomic<bool> loaded{false};
+    int wholeFinds = 0;
+    int brokenFinds = 0;
+    std::thread reader([&] {
+        // Until the load has ended, and once more after it.
+        for (bool last = false; !last;) {
+            last = loaded.load();
+            for (int i = 0; i < kVariables; i += 37) {
+                const std::string name = "Concurrent_variable_" + std::to_string(i);
+                if (const CKvHartVariable* found =
+                        variables.FindVariableByName(name.c_str(), false)) {
+                    const bool whole = name == found->Name() && found->GetVarValue() != nullptr;
+                    (whole ? wholeFinds : brokenFinds) += 1;
+                }
+            }
+            std::vector<std::string> names;
+            variables.GetSortListAllVarNames(names);
+            brokenFinds += names.size() > static_cast<std::size_t>(kVariables) ? 1 : 0;
+        }
+    });
+    Load(map, path);
+    loaded = true;
+    reader.join();
+    EXPECT_EQ(brokenFinds, 0);
+    // The last round ran after the load: it found each name it asked for.
+    EXPECT_GE(wholeFinds, (kVariables + 36) / 37);
+    for (int i = 0; i < kVariables; ++i) {
+        const std::string name = "Concurrent_variable_" + std::to_string(i);
+        ASSERT_NE(Var(map, name.c_str()), nullptr) << name;
+    }
+}
+
 TEST(CHartCmdXmlLoaderTest, SubCmdOnlyAddsSubCommandsToTheExistingCommand) {
     DefinitionFiles files;
     const std::string path = files.Write("dev.xml", DefinitionFiles::Hart(R"(
@@ -742,10 +848,10 @@ TEST(CHartCmdXmlLoaderTest, CannedCommandParamValues) {
     HartCannedCmdInfo_t* canned = map.GetCannedCmdMap()->GetCannedCmdNamed("WriteTag");
     ASSERT_NE(canned, nullptr);
     EXPECT_EQ(canned->m_number, 18);
-    EXPECT_EQ(canned->m_rqstParamNames, (Names{"Tag", "Code"}));
-    EXPECT_EQ(canned->m_rqstValues, (Names{"", "7"}));
-    EXPECT_EQ(canned->m_rspParamNames, (Names{"Tag"}));
-    EXPECT_EQ(canned->m_rspValues, (Names{"TagCopy"}));
+    EXPECT_EQ(TextsOf(canned->m_rqstParamNames), (Names{"Tag", "Code"}));
+    EXPECT_EQ(TextsOf(canned->m_rqstValues), (Names{"", "7"}));
+    EXPECT_EQ(TextsOf(canned->m_rspParamNames), (Names{"Tag"}));
+    EXPECT_EQ(TextsOf(canned->m_rspValues), (Names{"TagCopy"}));
     ASSERT_NE(canned->m_subCmd, nullptr);
     EXPECT_EQ(canned->m_subCmd->m_name, "Sub");
     EXPECT_EQ(canned->m_subCmd->m_number, 2);
@@ -798,8 +904,8 @@ TEST(CHartCmdXmlLoaderTest, EachElementOfASectionIsReadAfresh) {
     EXPECT_EQ(error->GetErrorMessage(), "Could not find Value attribute, for Two");
     const HartCannedCmdInfo_t* one = map.GetCannedCmdMap()->GetCannedCmdNamed("One");
     ASSERT_NE(one, nullptr);
-    EXPECT_EQ(one->m_rspParamNames, (Names{"A"}));
-    EXPECT_EQ(one->m_rspValues, (Names{"Copy"}));
+    EXPECT_EQ(TextsOf(one->m_rspParamNames), (Names{"A"}));
+    EXPECT_EQ(TextsOf(one->m_rspValues), (Names{"Copy"}));
     EXPECT_EQ(map.GetCannedCmdMap()->GetCannedCmdNamed("Two"), nullptr);
 }
 

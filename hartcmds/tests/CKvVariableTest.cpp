@@ -127,6 +127,45 @@ TEST_F(CKvVariableTest, TheDisplayNameIsTheNameUntilAnotherIsSet) {
     EXPECT_STREQ(unnamed.GetDisplayName(), "");
 }
 
+// A name is kept inside the variable below kInline characters and in a block of its own from
+// there on: each length on either side of the limit, renamed to each other and to its own text.
+TEST_F(CKvVariableTest, NamesOfEveryLengthKeepTheirTextWhenRenamed) {
+    using kv::hartcmds::VariableName;
+    const std::string texts[] = {
+        "",
+        "A",
+        std::string(VariableName::kInline - 1, 'i'),
+        std::string(VariableName::kInline, 'h'),
+        std::string(VariableName::kInline + 1, 'j') + "_tail",
+    };
+    for (const std::string& first : texts) {
+        for (const std::string& second : texts) {
+            SCOPED_TRACE(std::to_string(first.size()) + " then " + std::to_string(second.size()));
+            VariableName name(first.c_str());
+            EXPECT_EQ(std::string(name.c_str()), first);
+            const VariableName copy(name);
+            name.Assign(second.c_str());
+            EXPECT_EQ(std::string(name.c_str()), second);
+            EXPECT_TRUE(name == second.c_str());
+            EXPECT_EQ(name == first.c_str(), first == second);
+            name.Assign(name.c_str());  // its own text, wherever it is kept
+            EXPECT_EQ(std::string(name.c_str()), second);
+            const VariableName& self = name;
+            name = self;
+            EXPECT_EQ(std::string(name.c_str()), second);
+            EXPECT_EQ(std::string(copy.c_str()), first);
+            name = copy;
+            EXPECT_EQ(std::string(name.c_str()), first);
+            EXPECT_NE(name.c_str(), copy.c_str());
+        }
+    }
+    VariableName none(nullptr);
+    EXPECT_STREQ(none.c_str(), "");
+    EXPECT_TRUE(none == nullptr);
+    none.Assign(nullptr);
+    EXPECT_STREQ(none.c_str(), "");
+}
+
 TEST_F(CKvVariableTest, EveryWriteMarksTheVariableInitialized) {
     struct Case {
         const char* name;

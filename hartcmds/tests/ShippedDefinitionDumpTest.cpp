@@ -1,8 +1,9 @@
 // Every shipped definition file, loaded whole, against a stored dump of what it loaded: each
-// variable with its type, counts, texts, switches, range, value and enumeration entries, and
-// each command with its flags and parameters. A change to how the files are read (for speed
-// or otherwise) must leave the maps exactly as they were; a change to a file or to what the
-// loader reads on purpose writes the dump again with KV_WRITE_DEFINITION_DUMPS=1.
+// variable with its type, counts, texts, switches, range, value and enumeration entries, each
+// command with its flags and parameters, and each canned command with its parameters and their
+// values. A change to how the files are read (for speed or otherwise) must leave the maps
+// exactly as they were; a change to a file or to what the loader reads on purpose writes the
+// dump again with KV_WRITE_DEFINITION_DUMPS=1.
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,27 @@ void DumpCommands(std::ostream& out, CHartCmdMap& map, const std::string& indent
     }
 }
 
+// A canned command with its parameters and theirs of its sub-command part, as a program reads
+// them.
+void DumpCanned(std::ostream& out, CHartCannedCmdMap& map, const std::string& name) {
+    const HartCannedCmdInfo_t* cmd = map.GetCannedCmdNamed(name);
+    out << "canned cmd " << name;
+    if (cmd == nullptr) {
+        out << " | sequence\n";
+        return;
+    }
+    out << " | number " << cmd->m_number << " | sub "
+        << (cmd->m_subCmd != nullptr ? cmd->m_subCmd->m_number : -1);
+    std::vector<std::string> names;
+    std::vector<std::string> values;
+    CHartCannedCmdMap::GetCannedCmdRqstParamNamesAndValues(*cmd, names, values);
+    out << " | request " << DumpJoined(names) << " = " << DumpJoined(values);
+    names.clear();
+    values.clear();
+    CHartCannedCmdMap::GetCannedCmdRspParamNamesAndValues(*cmd, names, values);
+    out << " | response " << DumpJoined(names) << " = " << DumpJoined(values) << '\n';
+}
+
 std::string LoadedDump(const std::string& path) {
     CHartCmdMap map;
     {
@@ -98,8 +120,12 @@ std::string LoadedDump(const std::string& path) {
     }
     DumpCommands(out, map, "");
     std::vector<std::string> canned;
-    map.GetCannedCmdMap()->GetSortedListOfCmds(canned);
+    CHartCannedCmdMap& cannedMap = *map.GetCannedCmdMap();
+    cannedMap.GetSortedListOfCmds(canned);
     out << "canned " << DumpJoined(canned) << '\n';
+    for (const std::string& name : canned) {
+        DumpCanned(out, cannedMap, name);
+    }
     std::vector<std::string> structs;
     map.GetStructList(structs, false);
     for (const std::string& name : structs) {

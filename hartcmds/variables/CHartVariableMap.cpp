@@ -37,6 +37,14 @@ void CHartVariableMap::AddVariable(std::unique_ptr<CKvHartVariable> variable,
         return;
     }
     CMutexLock lock(m_Mutex, true);
+    AddVariableHeld(std::move(variable), duplicateIsError);
+}
+
+void CHartVariableMap::AddVariableHeld(std::unique_ptr<CKvHartVariable> variable,
+                                       bool duplicateIsError) {
+    if (!variable) {
+        return;
+    }
     variable->SetHartVariableMap(this);
     // One lookup: try_emplace moves not the variable when the name is taken. The key is the
     // variable's own name.
@@ -138,32 +146,50 @@ void CHartVariableMap::RemoveVariableByNameFrom(const char* name,
 
 // ---- setting values by name
 
-CKvHartVariable* CHartVariableMap::FindNamed(const std::string& name) {
-    auto* variable = FindVariableByName(name.c_str(), false);
+CKvHartVariable* CHartVariableMap::FindNamed(const char* name) {
+    auto* variable = FindVariableByName(name, false);
     if (variable == nullptr) {
         CKvHartException error(10003);
-        error.Format("Could not find variable named %s", name.c_str());
+        error.Format("Could not find variable named %s", name);
         RaiseLogged(error);
     }
     return variable;
 }
 
-void CHartVariableMap::SetValues(const std::vector<std::string>& names,
-                                 const std::vector<std::string>& values, bool surrogatesOnly) {
+namespace {
+
+// A text of a value-setting list as the lookups take it: a string's own, or a copy of a view
+// in scratch.
+const char* TextOf(const std::string& text, std::string&) {
+    return text.c_str();
+}
+
+const char* TextOf(std::string_view text, std::string& scratch) {
+    scratch.assign(text);
+    return scratch.c_str();
+}
+
+}  // namespace
+
+template <class Text>
+void CHartVariableMap::SetValues(std::span<const Text> names, std::span<const Text> values,
+                                 bool surrogatesOnly) {
     if (values.size() < names.size()) {
         throw std::invalid_argument("fewer values than variable names");
     }
     CMutexLock lock(m_Mutex, true);
+    std::string nameScratch;
+    std::string valueScratch;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        auto* target = FindNamed(names[i]);
-        const std::string& value = values[i];
-        if (value.empty()) {
+        auto* target = FindNamed(TextOf(names[i], nameScratch));
+        if (values[i].empty()) {
             continue;
         }
-        if (auto* surrogate = FindVariableByName(value.c_str(), false)) {
+        const char* const value = TextOf(values[i], valueScratch);
+        if (auto* surrogate = FindVariableByName(value, false)) {
             surrogate->GetValue(target);
         } else if (!surrogatesOnly) {
-            target->Update(value.c_str());
+            target->Update(value);
             target->AutoFillToEnd();
         }
     }
@@ -171,33 +197,54 @@ void CHartVariableMap::SetValues(const std::vector<std::string>& names,
 
 void CHartVariableMap::SetVariableValues(const std::vector<std::string>& names,
                                          const std::vector<std::string>& values) {
+    SetValues<std::string>(names, values, false);
+}
+
+void CHartVariableMap::SetVariableValues(std::span<const std::string_view> names,
+                                         std::span<const std::string_view> values) {
     SetValues(names, values, false);
 }
 
 void CHartVariableMap::SetVariableValuesFromSurrogatesOnly(const std::vector<std::string>& names,
                                                            const std::vector<std::string>& values) {
-    SetValues(names, values, true);
+    SetValues<std::string>(names, values, true);
+}
+
+template <class Text>
+void CHartVariableMap::SetValuesFrom(std::span<const Text> sources, std::span<const Text> targets,
+                                     bool ignoreMissingTargets) {
+    if (targets.size() < sources.size()) {
+        throw std::invalid_argument("fewer targets than source variables");
+    }
+    CMutexLock lock(m_Mutex, true);
+    std::string sourceScratch;
+    std::string targetScratch;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const char* const sourceName = TextOf(sources[i], sourceScratch);
+        const char* const targetName = TextOf(targets[i], targetScratch);
+        auto* source = FindVariableByName(sourceName, false);
+        auto* target = FindVariableByName(targetName, false);
+        if (source == nullptr) {
+            FindNamed(sourceName);  // raises
+        }
+        if (target != nullptr) {
+            target->SetValue(source);
+        } else if (!ignoreMissingTargets) {
+            FindNamed(targetName);  // raises
+        }
+    }
 }
 
 void CHartVariableMap::SetValuesFromVariable(const std::vector<std::string>& sources,
                                              const std::vector<std::string>& targets,
                                              bool ignoreMissingTargets) {
-    if (targets.size() < sources.size()) {
-        throw std::invalid_argument("fewer targets than source variables");
-    }
-    CMutexLock lock(m_Mutex, true);
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        auto* source = FindVariableByName(sources[i].c_str(), false);
-        auto* target = FindVariableByName(targets[i].c_str(), false);
-        if (source == nullptr) {
-            FindNamed(sources[i]);  // raises
-        }
-        if (target != nullptr) {
-            target->SetValue(source);
-        } else if (!ignoreMissingTargets) {
-            FindNamed(targets[i]);  // raises
-        }
-    }
+    SetValuesFrom<std::string>(sources, targets, ignoreMissingTargets);
+}
+
+void CHartVariableMap::SetValuesFromVariable(std::span<const std::string_view> sources,
+                                             std::span<const std::string_view> targets,
+                                             bool ignoreMissingTargets) {
+    SetValuesFrom(sources, targets, ignoreMissingTargets);
 }
 
 // ---- pending definitions

@@ -109,10 +109,27 @@ KvVariant Compute(const KvVariant& left, const KvVariant& right, int op) {
 
 }  // namespace
 
+bool kv::hartcmds::VariableName::operator==(const char* text) const {
+    return std::strcmp(c_str(), text != nullptr ? text : "") == 0;
+}
+
+void kv::hartcmds::VariableName::Assign(const char* text) {
+    const char* const source = text != nullptr ? text : "";
+    const std::size_t length = std::strlen(source);
+    if (length < kInline) {
+        // memmove: the text may be this name's own, in m_inline or in m_heap.
+        std::memmove(m_inline, source, length + 1);
+        m_heap.reset();
+        return;
+    }
+    auto block = std::make_unique_for_overwrite<char[]>(length + 1);
+    std::memcpy(block.get(), source, length + 1);
+    m_heap = std::move(block);
+}
+
 CKvVariable::CKvVariable() = default;
 
-CKvVariable::CKvVariable(const char* name)
-    : m_name(name != nullptr ? name : ""), m_displayNameIsName(true) {}
+CKvVariable::CKvVariable(const char* name) : m_name(name), m_displayNameIsName(true) {}
 
 CKvVariable::CKvVariable(const CKvVariable& source)
     : m_maxCount(source.m_maxCount),
@@ -172,12 +189,12 @@ std::unique_ptr<CKvVariable> CKvVariable::Clone() const {
 
 void CKvVariable::SetName(const char* name) {
     const char* const text = name != nullptr ? name : "";
-    if (m_displayNameIsName && m_name != text) {
+    if (m_displayNameIsName && !(m_name == text)) {
         // The display name stays the old name.
-        m_displayName = m_name;
+        m_displayName = m_name.c_str();
         m_displayNameIsName = false;
     }
-    m_name = text;
+    m_name.Assign(text);
 }
 
 void CKvVariable::SetDisplayName(const char* name) {

@@ -11,22 +11,48 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kv/hartcmds/support/CKvMutex.h"
 
 class CHartCmdMap;
 
+// The parameter lists view texts the command keeps in one block of its own, set together by
+// SetParams: they stay valid as long as the command and are not copied with it (a command
+// moves, but is not copied). Each text is followed by a '\0' in that block.
 struct HartCannedCmdInfo_t {
+    HartCannedCmdInfo_t() = default;
+    ~HartCannedCmdInfo_t() = default;
+    HartCannedCmdInfo_t(const HartCannedCmdInfo_t&) = delete;
+    HartCannedCmdInfo_t& operator=(const HartCannedCmdInfo_t&) = delete;
+    HartCannedCmdInfo_t(HartCannedCmdInfo_t&&) noexcept = default;
+    HartCannedCmdInfo_t& operator=(HartCannedCmdInfo_t&&) noexcept = default;
+
+    using Texts = std::span<const std::string_view>;
+
+    // Copies the texts of the four lists into the command's block; the earlier lists go. A
+    // values list may be shorter than its names list.
+    void SetParams(const std::vector<std::string_view>& rqstNames,
+                   const std::vector<std::string_view>& rqstValues,
+                   const std::vector<std::string_view>& rspNames,
+                   const std::vector<std::string_view>& rspValues);
+
     std::int32_t m_number = 0;
+    // Keys the command in the map: it does not change while the map holds the command.
     std::string m_name;
-    std::vector<std::string> m_rqstParamNames;
-    std::vector<std::string> m_rqstValues;
+    Texts m_rqstParamNames;
+    Texts m_rqstValues;
     // Owned by the map together with its parent; it has no sub-command part of its own.
     std::shared_ptr<HartCannedCmdInfo_t> m_subCmd;
-    std::vector<std::string> m_rspParamNames;
-    std::vector<std::string> m_rspValues;
+    Texts m_rspParamNames;
+    Texts m_rspValues;
+
+private:
+    std::vector<std::string_view> m_views;  // the four lists one after another
+    std::unique_ptr<char[]> m_text;
 };
 
 struct HartCannedCmdSequence_t {
@@ -69,7 +95,8 @@ protected:
     void ClearCannedCmdSeqMap();
 
 private:
-    std::map<std::string, std::unique_ptr<HartCannedCmdInfo_t>> m_cmds;
+    // Keyed by the command's own name (its text, not a copy).
+    std::map<std::string_view, std::unique_ptr<HartCannedCmdInfo_t>> m_cmds;
     std::map<std::string, std::unique_ptr<HartCannedCmdSequence_t>> m_sequences;
     std::vector<std::string> m_names;
 };

@@ -11,13 +11,16 @@
 //
 // Threading: every public operation except the pending-definition lists and the passes holds
 // the map's re-entrant m_Mutex for its whole run (the passes lock through the lookups and
-// additions they make). Loading and resolution run on one thread. Lock order: the map's lock
-// before CKvVariable::m_Mutex (struct resolution takes them in that order too).
+// additions they make); AddVariableHeld expects its caller to hold it. Loading and resolution
+// run on one thread; the loader holds the lock while it reads a section of variables. Lock
+// order: the map's lock before CKvVariable::m_Mutex (struct resolution takes them in that order
+// too).
 
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <memory_resource>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,6 +51,9 @@ public:
     // replaces the registered variable with a WARN line and re-resolves the structs that held
     // it (their resolution errors reach the caller; the replacement stands).
     void AddVariable(std::unique_ptr<CKvHartVariable> variable, bool duplicateIsError);
+    // AddVariable for a caller that holds m_Mutex already: a reader adding a section of
+    // variables takes the lock once for all of them rather than once for each.
+    void AddVariableHeld(std::unique_ptr<CKvHartVariable> variable, bool duplicateIsError);
     // Null for a missing name (with an INFO line), or CKvHartException 10003 with
     // missingIsError.
     CKvHartVariable* FindVariableByName(const char* name, bool missingIsError);
@@ -70,6 +76,12 @@ public:
     // ignoreMissingTargets.
     void SetValuesFromVariable(const std::vector<std::string>& sources,
                                const std::vector<std::string>& targets, bool ignoreMissingTargets);
+    // The same for lists of texts kept elsewhere (a canned command's parameter lists).
+    void SetVariableValues(std::span<const std::string_view> names,
+                           std::span<const std::string_view> values);
+    void SetValuesFromVariable(std::span<const std::string_view> sources,
+                               std::span<const std::string_view> targets,
+                               bool ignoreMissingTargets);
 
     // Pending definitions; the map takes them over.
     void AddClonedVariableDef(std::unique_ptr<kv::hartcmds::ClonedVariableDef> definition);
@@ -98,12 +110,15 @@ private:
     using ClonedDefs = std::vector<std::unique_ptr<kv::hartcmds::ClonedVariableDef>>;
     using UpdateDefs = std::vector<std::unique_ptr<kv::hartcmds::UpdateVariableDef>>;
 
-    void SetValues(const std::vector<std::string>& names, const std::vector<std::string>& values,
-                   bool surrogatesOnly);
+    template <class Text>
+    void SetValues(std::span<const Text> names, std::span<const Text> values, bool surrogatesOnly);
+    template <class Text>
+    void SetValuesFrom(std::span<const Text> sources, std::span<const Text> targets,
+                       bool ignoreMissingTargets);
     // Structs whose members include replaced resolve again.
     void ResolveStructsHolding(const CKvHartVariable* replaced);
     // Finds a name of a value-setting list; raises 10003 "Could not find variable named %s".
-    CKvHartVariable* FindNamed(const std::string& name);
+    CKvHartVariable* FindNamed(const char* name);
     void ResolveCloned(ClonedDefs& definitions, bool duplicateIsError, bool continueOnError,
                        bool delayed);
     void ResolveUpdates(UpdateDefs& definitions, bool strict, bool continueOnError);

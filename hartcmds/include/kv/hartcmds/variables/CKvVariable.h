@@ -42,6 +42,34 @@ namespace kv::hartcmds {
 // The element types of the typed access: numbers and characters.
 template <class T>
 concept KvScalar = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
+
+// A variable's name, kept inside the variable when it is shorter than kInline characters
+// (nearly every name: a load makes hundreds of variables, and a heap block for each name cost
+// about a third of making one), else in a heap block. The text stays where it is until the
+// name is assigned again.
+class VariableName {
+public:
+    static constexpr std::size_t kInline = 32;
+
+    VariableName() = default;
+    explicit VariableName(const char* text) { Assign(text); }
+    VariableName(const VariableName& other) { Assign(other.c_str()); }
+    VariableName& operator=(const VariableName& other) {
+        Assign(other.c_str());
+        return *this;
+    }
+    ~VariableName() = default;
+
+    const char* c_str() const { return m_heap != nullptr ? m_heap.get() : m_inline; }
+    bool operator==(const char* text) const;
+    // Null is "". text may be this name's own.
+    void Assign(const char* text);
+
+private:
+    char m_inline[kInline] = {};
+    std::unique_ptr<char[]> m_heap;  // the text when it does not fit m_inline
+};
+
 }  // namespace kv::hartcmds
 
 class CKvVariable {
@@ -287,7 +315,7 @@ private:
     std::string m_unitsStr;
     std::string m_description;
     std::string m_displayName;  // empty while m_displayNameIsName
-    std::string m_name;
+    kv::hartcmds::VariableName m_name;
     // The display name is the name itself, stored once.
     bool m_displayNameIsName = false;
     bool m_rangeCheckEnabled = false;
