@@ -69,7 +69,9 @@ IoWait::~IoWait() {
 }
 
 void IoWait::WakeAt(TimePoint due) {
-    const auto left = due == TimePoint::max() ? std::nullopt : kv::platform::RealTimeUntil(due);
+    // Compared before any difference is taken: TimePoint::min() is the usual "now".
+    const bool now = due == TimePoint::max() || due <= kv::platform::Clock().Now();
+    const auto left = now ? std::nullopt : kv::platform::RealTimeUntil(due);
     if (!left || *left <= Duration::zero() || kv::platform::ClockStandsStill()) {
         Wake();
         return;

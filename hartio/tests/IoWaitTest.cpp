@@ -204,7 +204,7 @@ TEST(IoWaitTest, AWakeAtADueTimeEndsTheWaitThenAndIsUsedUp) {
 // Due times that leave nothing to wait for wake now, as Wake does.
 TEST(IoWaitTest, AWakeAtAPassedOrEndlessDueTimeEndsTheWaitAtOnce) {
     const TimePoint now = kv::platform::Clock().Now();
-    for (const TimePoint due : {now - milliseconds{5}, now, TimePoint::max()}) {
+    for (const TimePoint due : {TimePoint::min(), now - milliseconds{5}, now, TimePoint::max()}) {
         SCOPED_TRACE(due == TimePoint::max() ? "endless" : "passed");
         IoWait wait;
         wait.WakeAt(due);
