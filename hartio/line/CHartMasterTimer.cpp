@@ -76,6 +76,18 @@ void CHartMasterTimer::Serve() {
     const auto lock = LockUpToDate();
 }
 
+kv::platform::TimePoint CHartMasterTimer::TransmitDue() {
+    if (m_timer) {
+        return kv::platform::TimePoint::min();
+    }
+    const auto lock = LockUpToDate();
+    // Both variants free the line when the wait armed in state 0 expires.
+    if (m_state == S::kWaiting && m_due != kv::platform::TimePoint::max()) {
+        return m_due;
+    }
+    return kv::platform::TimePoint::min();
+}
+
 kv::platform::TimePoint CHartMasterTimer::NextDue() const {
     std::lock_guard guard(m_mutex);
     return m_due;

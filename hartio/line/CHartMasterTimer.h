@@ -109,6 +109,11 @@ public:
     kv::platform::TimePoint NextDue() const;
     // Caller drive: applies the expiries that are due now. Does nothing with a thread of its own.
     void Serve();
+    // Caller drive: when a request that wants to transmit now can have the line at the soonest,
+    // as things stand: while the line is waiting, the due time of the wait that frees it (unless
+    // a frame on the line changes it first); TimePoint::min() when the request can be looked at
+    // now (the line is free, a reply is awaited, nothing is armed, a thread of its own drives).
+    kv::platform::TimePoint TransmitDue();
 
 private:
     // Takes the mutex and, driven by the caller, applies what fell due before this call.

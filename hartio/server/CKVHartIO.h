@@ -475,6 +475,10 @@ private:
     // still be (the start of) the echo.
     bool DropEcho();
     void LogFrame(std::string_view head, std::span<const std::uint8_t> bytes, bool secret);
+    // The same with a head of `format` filled with the command and the frame kind: made only for
+    // a log that writes it (the line logs every frame it reads).
+    void LogFrame(const char* format, int command, int kind, std::span<const std::uint8_t> bytes,
+                  bool secret);
 
     // Boot-loader traffic (CKVHartIOFlash.cpp): a request with its tries (the answer's byte
     // count, or a negative boot-loader status), the reply's read position then at its answer

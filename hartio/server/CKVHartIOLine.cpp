@@ -325,8 +325,7 @@ kv::platform::TimePoint CKVHartIO::LineDeadline() const {
     // A HART frame is ended by new bytes or, when awaited, by the master timer's reply wait
     // (which wakes the loop); a listening read ends after its own time; only a boot-loader
     // answer under way has a time-out of its own.
-    // (Within that time of a request's queueing this costs the request one spare look.)
-    if (m_link.hartFraming && m_line.awaiting != 0) {
+    if (m_link.hartFraming && m_line.awaiting != 0 && m_line.transmitLength == 0) {
         const std::uint32_t open = kv::platform::GetTickCount() - m_line.queuedTick;
         if (open <= kListeningReadMs) {
             return kv::platform::DeadlineAfter(kListeningReadMs + 1 - open);
@@ -364,6 +363,13 @@ void CKVHartIO::LogFrame(std::string_view head, std::span<const std::uint8_t> by
     // for the event log a user switched on, never for the always-on debug output alone.
     if (m_log.IsEnabled()) {
         LogEvent(kv::hartio::FormatFrameDump(head, bytes, secret));
+    }
+}
+
+void CKVHartIO::LogFrame(const char* format, int command, int kind,
+                         std::span<const std::uint8_t> bytes, bool secret) {
+    if (m_log.IsEnabled()) {
+        LogFrame(Format(format, command, kind), bytes, secret);
     }
 }
 
@@ -569,18 +575,17 @@ void CKVHartIO::OnFrameComplete() {
         if (m_address.mux && !m_address.muxCommand &&
             (facts.firstStatus == kDelayedResponseInitiated ||
              facts.firstStatus == kDelayedResponseRunning)) {
-            LogFrame(Format(kReceivedHead, facts.command, m_line.frameKind), bytes,
-                     m_line.transmitSecret);
+            LogFrame(kReceivedHead, facts.command, m_line.frameKind, bytes, m_line.transmitSecret);
             RequeueDelayedResponse(facts.firstStatus);
             return;
         }
         if (!kv::hartio::AnswersRequest(std::span(m_line.transmit).first(m_line.transmitLength),
                                         bytes)) {
-            LogFrame(Format(kReceivedHead, facts.command, FrameKind::kNothing), bytes, false);
+            LogFrame(kReceivedHead, facts.command, FrameKind::kNothing, bytes, false);
             EndWithFrameError();
             return;
         }
-        LogFrame(Format(kReceivedHead, facts.command, FrameKind::kAwaitedReply), bytes,
+        LogFrame(kReceivedHead, facts.command, FrameKind::kAwaitedReply, bytes,
                  m_line.transmitSecret);
         m_reply.Assign(bytes);
         m_line.receiveFill = 0;
@@ -603,7 +608,7 @@ void CKVHartIO::OnFrameComplete() {
         timer->OnEvent(event);
     }
     m_line.frameKind = kind;
-    LogFrame(Format(kReceivedHead, facts.command, kind), bytes, false);
+    LogFrame(kReceivedHead, facts.command, kind, bytes, false);
     m_line.receiveFill = 0;
 }
 
@@ -694,8 +699,7 @@ void CKVHartIO::OnFrameFailed() {
     }
     m_line.frameKind = FrameKind::kNothing;
     m_line.readFinished = 1;
-    LogFrame(Format(kTimeoutHead, facts.command, FrameKind::kNothing), bytes,
-             m_line.transmitSecret);
+    LogFrame(kTimeoutHead, facts.command, FrameKind::kNothing, bytes, m_line.transmitSecret);
     m_line.receiveFill = 0;
     // Bytes nobody awaits (noise, another master's traffic) may fail while a request waits for
     // the line: its caller waits on, or it would count a try as failed that is still to be sent.

@@ -14,6 +14,7 @@
 #include "kv/platform/KvVariant.h"
 #include "kv/platform/Locks.h"
 #include "kv/platform/Notifier.h"
+#include "line/CHartMasterTimer.h"
 #include "opc/OpcTransport.h"
 #include "server/BlockStatus.h"
 #include "server/CKVHartIO.h"
@@ -159,10 +160,16 @@ void CKVHartIO::QueueRequest(CmdCtrlBlock& block, bool wakeIoThread, std::int32_
     m_line.awaiting = 0;
     m_line.writing = 0;
     m_replyDone.Reset();
+    // On the serial line the IO loop can do nothing for the request before the master timer
+    // gives it the line: it wakes then rather than now only to sleep again until then. Asked
+    // before the request is queued: the timer's catching up wakes the loop for a queued one.
+    const auto timer = wakeIoThread && !OtherTransportActive() ? MasterTimer() : nullptr;
+    const kv::platform::TimePoint due =
+        timer ? timer->TransmitDue() : kv::platform::TimePoint::min();
     m_line.queuedTick = kv::platform::GetTickCount();
     m_line.queued = 1;
     if (wakeIoThread) {
-        m_ioWait.Wake();
+        m_ioWait.WakeAt(due);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <optional>
 #include <system_error>
 
 #include "kv/platform/RealTime.h"
@@ -29,6 +31,9 @@ constexpr auto kTestClockSlice = std::chrono::milliseconds{20};
 // How long a quiet stretch sleeps at a time while a gated test clock stands still.
 constexpr auto kStillClockSlice = std::chrono::milliseconds{1};
 
+// The poll set's own entries before the caller's descriptors: the wake-up and its timer.
+constexpr nfds_t kOwnEntries = 2;
+
 timespec ToTimespec(Duration d) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(d);
     const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(d - seconds);
@@ -39,18 +44,46 @@ timespec ToTimespec(Duration d) {
 }  // namespace
 
 struct IoWait::PollSet {
-    std::array<pollfd, kMaxDescriptors + 1> entries{};
+    std::array<pollfd, kMaxDescriptors + kOwnEntries> entries{};
     nfds_t count = 0;
 };
 
-IoWait::IoWait() : m_eventFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-    if (m_eventFd < 0) {
-        throw std::system_error(errno, std::generic_category(), "eventfd");
+IoWait::IoWait()
+    : m_eventFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      m_timerFd(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {
+    if (m_eventFd < 0 || m_timerFd < 0) {
+        const int error = errno;
+        for (int fd : {m_eventFd, m_timerFd}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        throw std::system_error(error, std::generic_category(),
+                                m_eventFd < 0 ? "eventfd" : "timerfd");
     }
 }
 
 IoWait::~IoWait() {
+    ::close(m_timerFd);
     ::close(m_eventFd);
+}
+
+void IoWait::WakeAt(TimePoint due) {
+    // Compared before any difference is taken: TimePoint::min() is the usual "now".
+    const bool now = due == TimePoint::max() || due <= kv::platform::Clock().Now();
+    const auto left = now ? std::nullopt : kv::platform::RealTimeUntil(due);
+    if (!left || *left <= Duration::zero() || kv::platform::ClockStandsStill()) {
+        Wake();
+        return;
+    }
+    // Relative to now: a clock that runs faster than real time gives its own real time left.
+    itimerspec when{};
+    when.it_value = ToTimespec(*left);
+    if (::timerfd_settime(m_timerFd, 0, &when, nullptr) != 0) {
+        Wake();
+        return;
+    }
+    m_timerArmed = true;
 }
 
 void IoWait::Wake() {
@@ -106,8 +139,8 @@ int IoWait::WaitOnTestClock(PollSet& set, TimePoint deadline) {
 
 int IoWait::WaitQuietly(PollSet& set, TimePoint end) {
     PollSet wakeOnly;
-    wakeOnly.entries[0] = set.entries[0];
-    wakeOnly.count = 1;
+    std::copy_n(set.entries.begin(), kOwnEntries, wakeOnly.entries.begin());
+    wakeOnly.count = kOwnEntries;
     Duration left = kv::platform::RealTimeUntil(end).value_or(Duration::zero());
     // A test clock that stands still may stand until the bytes are taken (or only until its
     // gate looks again): the caller looks again soon.
@@ -117,14 +150,15 @@ int IoWait::WaitQuietly(PollSet& set, TimePoint end) {
     m_waiting = true;
     const int ready = PollOnce(wakeOnly, &left);
     m_waiting = false;
-    set.entries[0].revents = wakeOnly.entries[0].revents;
+    std::copy_n(wakeOnly.entries.begin(), kOwnEntries, set.entries.begin());
     return ready;
 }
 
 IoWait::Result IoWait::Wait(std::span<const int> fds, TimePoint deadline, TimePoint quietUntil) {
     PollSet set;
     set.entries[0] = pollfd{m_eventFd, POLLIN, 0};
-    set.count = 1;
+    set.entries[1] = pollfd{m_timerFd, POLLIN, 0};
+    set.count = kOwnEntries;
     for (std::size_t i = 0; i < fds.size() && i < kMaxDescriptors; ++i) {
         // poll skips negative descriptors, so the indices stay those of `fds`.
         set.entries[set.count++] = pollfd{fds[i], POLLIN, 0};
@@ -134,7 +168,7 @@ IoWait::Result IoWait::Wait(std::span<const int> fds, TimePoint deadline, TimePo
         int ready = 0;
         const TimePoint quietEnd = std::min(quietUntil, deadline);
         if (const auto left = kv::platform::RealTimeUntil(deadline);
-            left && set.count > 1 && clock.Now() < quietEnd) {
+            left && set.count > kOwnEntries && clock.Now() < quietEnd) {
             ready = WaitQuietly(set, quietEnd);
             // Once the quiet stretch is over (or the deadline came first) the descriptors are
             // looked at too. A test clock that stands still would never end it: the line it
@@ -170,19 +204,27 @@ IoWait::Result IoWait::Wait(std::span<const int> fds, TimePoint deadline, TimePo
 
 IoWait::Result IoWait::Collect(const PollSet& set, int ready) {
     Result result;
+    // A wait that ends for whatever reason leaves its owner to look at all its work again: a
+    // wake-up still set for later would only make it look once more. Setting the timer anew
+    // also uses up an expiry it has had.
+    const bool timerFired = (set.entries[1].revents & POLLIN) != 0;
+    if (m_timerArmed.exchange(false) || timerFired) {
+        const itimerspec off{};
+        (void)::timerfd_settime(m_timerFd, 0, &off, nullptr);
+    }
     if (ready == 0) {
         result.timedOut = true;
         return result;
     }
-    if ((set.entries[0].revents & POLLIN) != 0) {
-        std::uint64_t count = 0;
-        if (::read(m_eventFd, &count, sizeof count) == sizeof count) {
-            result.woken = true;
-        }
+    std::uint64_t count = 0;
+    if ((set.entries[0].revents & POLLIN) != 0 &&
+        ::read(m_eventFd, &count, sizeof count) == sizeof count) {
+        result.woken = true;
     }
-    for (nfds_t i = 1; i < set.count; ++i) {
+    result.woken = result.woken || timerFired;
+    for (nfds_t i = kOwnEntries; i < set.count; ++i) {
         const short events = set.entries[i].revents;
-        const std::uint32_t bit = 1u << (i - 1);
+        const std::uint32_t bit = 1u << (i - kOwnEntries);
         if ((events & POLLIN) != 0) {
             result.readable |= bit;
         }

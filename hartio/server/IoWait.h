@@ -2,7 +2,10 @@
 // What the server's IO thread sleeps on: its descriptors becoming readable, a wake-up from
 // another thread and a deadline on the platform time source, all in one poll. A wake-up is the
 // count of an eventfd: one that comes while nobody waits is kept and ends the next wait at once,
-// so a request posted between the IO thread's last look and its wait is never lost.
+// so a request posted between the IO thread's last look and its wait is never lost. A wake-up
+// may also be set for a later time (a timer descriptor in the same poll), for work that has
+// nothing to do before then: the thread then wakes once, when it is due, not at once only to
+// sleep again.
 //
 // Wake may be called from any thread; Wait by one thread at a time (the IO thread).
 
@@ -36,6 +39,11 @@ public:
     IoWait& operator=(const IoWait&) = delete;
 
     void Wake();
+    // A wake-up at `due` of the time source in force: on a clock that runs with real time the
+    // wait sleeps on until then (a later WakeAt replaces it; a wait that ends sooner for any
+    // reason drops it); a due time passed or TimePoint::max(), a fake clock or a gated one that
+    // stands still wake now, as Wake does.
+    void WakeAt(kv::platform::TimePoint due);
     // Waits until one of `fds` (negative entries are skipped) is readable or failed, Wake is
     // called, or `deadline` passes (TimePoint::max(): no deadline). A deadline already passed
     // still reports what is ready now, without blocking.
@@ -60,6 +68,8 @@ private:
     Result Collect(const PollSet& set, int ready);
 
     int m_eventFd = -1;
+    int m_timerFd = -1;  // WakeAt's timer
+    std::atomic<bool> m_timerArmed{false};
     std::atomic<bool> m_waiting{false};
     // A clock that does not follow real time waits on this pair; Wake notifies it after the
     // eventfd's count went up, so that wait never misses the wake-up.

@@ -437,6 +437,52 @@ TEST_F(MasterTimerTiming, DrivenByItsCallerItCatchesUpAsOfEachDueTime) {
     EXPECT_EQ(m_clock.PendingWaiters(), 0u);
 }
 
+// A request that wants the line can have it when the waiting state's armed wait expires; while
+// the line is free, a reply is awaited, or a thread of its own drives the timer, it is looked at
+// now (TimePoint::min()).
+TEST_F(MasterTimerTiming, TransmitDueIsTheEndOfTheWaitThatFreesTheLine) {
+    constexpr microseconds kNow{-1};
+    struct Look {
+        microseconds at;
+        int event;  // applied at `at` before the look (0: none)
+        microseconds due;
+    };
+    // Offered at 313.5 ms, given up at 342 ms and offered again at 969 ms; written at 970 ms,
+    // answered at 1000 ms, the line free again 95 ms later.
+    const std::vector<Look> looks = {
+        {microseconds{0}, 0, microseconds{313500}},
+        {microseconds{313400}, 0, microseconds{313500}},
+        {microseconds{313500}, 0, kNow},
+        {microseconds{342000}, 0, microseconds{969000}},
+        {microseconds{970000}, 11, kNow},
+        {microseconds{970000}, 12, kNow},
+        {microseconds{1000000}, 2, microseconds{1095000}},
+    };
+    CHartMasterTimer timer(D, CHartMasterTimer::kDefaultSlaveTimeOut,
+                           CHartMasterTimer::Drive::Caller);
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.at.count());
+        AdvanceTo(look.at);
+        if (look.event != 0) {
+            (void)timer.OnEvent(look.event);
+        }
+        const kv::platform::TimePoint due = timer.TransmitDue();
+        if (look.due == kNow) {
+            EXPECT_EQ(due, kv::platform::TimePoint::min());
+        } else {
+            EXPECT_EQ(due - m_start, look.due);
+        }
+    }
+    CHartMasterTimer multiplexer(M, CHartMasterTimer::kDefaultFdmRsp21Delay,
+                                 CHartMasterTimer::Drive::Caller);
+    // Made at 1000 ms: its first wait ends RT1 later.
+    EXPECT_EQ(multiplexer.TransmitDue() - m_start, microseconds{1313500});
+    AdvanceTo(microseconds{1313500});
+    EXPECT_EQ(multiplexer.TransmitDue(), kv::platform::TimePoint::min());
+    CHartMasterTimer ownThread(D, CHartMasterTimer::kDefaultSlaveTimeOut);
+    EXPECT_EQ(ownThread.TransmitDue(), kv::platform::TimePoint::min());
+}
+
 // The caller's own events count from the time of the call; the reply wait they arm ends at
 // Serve once due, waking the IO loop as the timer thread's expiry does.
 TEST_F(MasterTimerTiming, DrivenByItsCallerTheReplyWaitEndsWhenServedAtItsDueTime) {

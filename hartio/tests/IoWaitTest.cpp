@@ -187,6 +187,62 @@ TEST(IoWaitTest, WaitingHoldsWhileAWaitSleepsAndAWakeEndsItAtOnce) {
     }
 }
 
+// A wake-up set for later ends a wait at its due time, never before, and only once.
+TEST(IoWaitTest, AWakeAtADueTimeEndsTheWaitThenAndIsUsedUp) {
+    IoWait wait;
+    const TimePoint due = kv::platform::Clock().Now() + milliseconds{60};
+    wait.WakeAt(due);
+    // Only a hang reaches this deadline.
+    const TimePoint limit = kv::platform::Clock().Now() + std::chrono::seconds{30};
+    const IoWait::Result first = wait.Wait({}, limit);
+    EXPECT_TRUE(first.woken);
+    EXPECT_FALSE(first.timedOut);
+    EXPECT_GE(kv::platform::Clock().Now(), due);
+    EXPECT_TRUE(wait.Wait({}, kv::platform::Clock().Now()).timedOut);
+}
+
+// Due times that leave nothing to wait for wake now, as Wake does.
+TEST(IoWaitTest, AWakeAtAPassedOrEndlessDueTimeEndsTheWaitAtOnce) {
+    const TimePoint now = kv::platform::Clock().Now();
+    for (const TimePoint due : {TimePoint::min(), now - milliseconds{5}, now, TimePoint::max()}) {
+        SCOPED_TRACE(due == TimePoint::max() ? "endless" : "passed");
+        IoWait wait;
+        wait.WakeAt(due);
+        const IoWait::Result result = wait.Wait({}, TimePoint::max());
+        EXPECT_TRUE(result.woken);
+    }
+}
+
+// A wait that ends sooner (bytes, a plain wake-up) drops the wake-up set for later: its owner
+// looks at all its work then, and a second look at the old due time would find nothing new.
+TEST(IoWaitTest, AWaitThatEndsSoonerDropsTheWakeSetForLater) {
+    IoWait wait;
+    TestPipe pipe;
+    const std::array<int, 1> fds{pipe.ReadEnd()};
+    for (const bool bytes : {true, false}) {
+        SCOPED_TRACE(bytes ? "bytes" : "a plain wake-up");
+        const TimePoint due = kv::platform::Clock().Now() + milliseconds{20};
+        wait.WakeAt(due);
+        if (bytes) {
+            pipe.Put();
+        } else {
+            wait.Wake();
+        }
+        const IoWait::Result sooner = wait.Wait(fds, TimePoint::max());
+        EXPECT_EQ(sooner.readable != 0, bytes);
+        EXPECT_EQ(sooner.woken, !bytes);
+        char byte = 0;
+        while (::read(pipe.ReadEnd(), &byte, 1) == 1) {
+        }
+        // Well past the dropped due time, nothing ends the wait before its deadline.
+        const TimePoint after = due + milliseconds{80};
+        const IoWait::Result later = wait.Wait(fds, after);
+        EXPECT_TRUE(later.timedOut);
+        EXPECT_FALSE(later.woken);
+        EXPECT_GE(kv::platform::Clock().Now(), after);
+    }
+}
+
 class IoWaitFakeClockTest : public ::testing::Test {
 protected:
     kv::platform::FakeTimeSource m_clock;
@@ -205,6 +261,16 @@ TEST_F(IoWaitFakeClockTest, TheDeadlineComesWhenTheFakeClockReachesIt) {
     m_clock.Advance(milliseconds{1});
     ASSERT_EQ(waiter.wait_for(std::chrono::seconds{10}), std::future_status::ready);
     EXPECT_TRUE(waiter.get().timedOut);
+}
+
+// A fake clock moves only when a test moves it: a wake-up set for a later time of it would
+// hold its owner until then, so it wakes now.
+TEST_F(IoWaitFakeClockTest, AWakeAtALaterTimeWakesNow) {
+    const TimePoint start = m_clock.Now();
+    m_wait.WakeAt(start + std::chrono::hours{1});
+    const IoWait::Result result = m_wait.Wait({}, TimePoint::max());
+    EXPECT_TRUE(result.woken);
+    EXPECT_EQ(m_clock.Now(), start);
 }
 
 TEST_F(IoWaitFakeClockTest, APassedDeadlineDoesNotBlockAndStillReportsWhatIsReady) {
