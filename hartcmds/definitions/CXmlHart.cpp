@@ -103,12 +103,15 @@ void CXmlHart::TakeName(const char* value) {
     m_name.assign(value);
 }
 
-const char* CXmlHart::FindAttributeOf(const pugi::xml_node& node, std::string_view name,
+const char* CXmlHart::AttributeText(const pugi::xml_node& node, const char* name) {
+    const pugi::xml_attribute found = node.attribute(name);
+    return found ? found.value() : nullptr;
+}
+
+const char* CXmlHart::FindAttributeOf(const pugi::xml_node& node, const char* name,
                                       bool required) const {
-    for (pugi::xml_attribute it = node.first_attribute(); it; it = it.next_attribute()) {
-        if (name == it.name()) {
-            return it.value();
-        }
+    if (const char* text = AttributeText(node, name)) {
+        return text;
     }
     if (required) {
         MissingAttribute(name);
@@ -249,12 +252,4 @@ std::string_view CXmlHart::ElementTextView(const pugi::xml_node& node,
         return *run;
     }
     return joined.emplace_back(JoinedTextRuns(node));
-}
-
-std::size_t CXmlHart::ElementCount(const pugi::xml_node& node) {
-    std::size_t count = 0;
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        count += child.type() == pugi::node_element ? 1 : 0;
-    }
-    return count;
 }

@@ -82,8 +82,6 @@ public:
     // (nearly every element), else in a string appended to joined, which keeps it in place.
     static std::string_view ElementTextView(const pugi::xml_node& node,
                                             std::deque<std::string>& joined);
-    // The child elements of node (an upper bound for a list read from them).
-    static std::size_t ElementCount(const pugi::xml_node& node);
     // Calls visit with each child element of node in order, walking from sibling to sibling:
     // the range of node.children() took a few more calls into the parser library for each
     // element a load reads.
@@ -133,8 +131,12 @@ protected:
                          bool& given) const;
     // As FindAttribute, on another element than the one whose attributes are read, without
     // collecting that element's attributes (for an element that is asked for one).
-    const char* FindAttributeOf(const pugi::xml_node& node, std::string_view name,
+    const char* FindAttributeOf(const pugi::xml_node& node, const char* name,
                                 bool required) const;
+    // The text of node's first attribute of the name; null when it has none. For an element
+    // asked for one or two names: the parser library's own search compares the names, where a
+    // walk of ours took a call into the library for each name, each value and each step.
+    static const char* AttributeText(const pugi::xml_node& node, const char* name);
     // The attribute's text into target, reusing its storage; "" when absent.
     void ReadAttributeInto(std::string& target, std::string_view name) const {
         AssignText(target, FindAttribute(name, false));

@@ -1,21 +1,11 @@
 #include "definitions/CXmlHartCannedCmdInfo.h"
 
-#include <array>
 #include <cstring>
 #include <string_view>
 
 #include "definitions/DefinitionErrors.h"
 #include "kv/hartcmds/commands/CHartCannedCmdMap.h"
 #include "kv/hartcmds/support/CKvLogging.h"
-
-namespace {
-
-// A canned command's own attributes, read in one walk.
-enum CannedAttribute : std::size_t { kCannedName, kCannedCmdNum, kCannedAttributes };
-constexpr std::array<std::string_view, kCannedAttributes> kCannedAttributeNames{"Name", "CmdNum"};
-constexpr AttributeNameSet kCannedAttributeSet = MakeAttributeNameSet(kCannedAttributeNames);
-
-}  // namespace
 
 CXmlHartCannedCmdInfo::CXmlHartCannedCmdInfo() = default;
 
@@ -29,14 +19,12 @@ std::unique_ptr<HartCannedCmdInfo_t> CXmlHartCannedCmdInfo::LoadCannedCmd(
 std::unique_ptr<HartCannedCmdInfo_t> CXmlHartCannedCmdInfo::LoadCannedCmd(
     const pugi::xml_node& node, bool subCommand) {
     SetNode(node);
-    std::array<const char*, kCannedAttributes> values{};
-    FindAttributesOf(node, kCannedAttributeSet, values.data());
+    // Two names asked for: each found by the parser library's own search.
     auto cmd = std::make_unique<HartCannedCmdInfo_t>();
-    TakeName(values[kCannedName]);
+    TakeName(AttributeText(node, "Name"));
     cmd->m_name = GetName();
     bool given = false;
-    m_cmdNum =
-        IntOf(Required(kCannedAttributeNames[kCannedCmdNum], values[kCannedCmdNum], true), given);
+    m_cmdNum = IntOf(Required("CmdNum", AttributeText(node, "CmdNum"), true), given);
     cmd->m_number = m_cmdNum;
     kv::hartcmds::DefinitionLog().Log(kLogInfo, "Loading canned cmd %d: %s", m_cmdNum,
                                       GetName().c_str());

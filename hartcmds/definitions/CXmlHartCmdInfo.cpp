@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <string_view>
 
 #include "commands/CommandFlags.h"
@@ -40,6 +42,47 @@ constexpr std::array<std::string_view, kCmdAttributes> kCmdAttributeNames{
     "SubCmdOnly", "Name", "CmdNum", "CmdFlags", "AllowedModes", "Description", "PaddingRequired"};
 constexpr AttributeNameSet kCmdAttributeSet = MakeAttributeNameSet(kCmdAttributeNames);
 
+// The bits of the flag (or mode) texts this thread read last. A definition writes a handful of
+// distinct texts, nearly every command one of three, and reading one into bits cost more than
+// the rest of a command's attributes: a text met again is compared, not read.
+class TextBits {
+public:
+    template <class Read>
+    std::uint32_t Of(std::string_view text, Read read) {
+        for (const Entry& entry : m_entries) {
+            if (entry.known && entry.text == text) {
+                return entry.bits;
+            }
+        }
+        const std::uint32_t bits = read(text);  // an unknown token raises: nothing is kept
+        Entry& kept = m_entries[m_next];
+        m_next = (m_next + 1) % m_entries.size();
+        kept.text.assign(text);
+        kept.bits = bits;
+        kept.known = true;
+        return bits;
+    }
+
+private:
+    struct Entry {
+        std::string text;
+        std::uint32_t bits = 0;
+        bool known = false;
+    };
+    std::array<Entry, 4> m_entries;
+    std::size_t m_next = 0;  // the entry a new text replaces, the oldest
+};
+
+std::uint32_t CmdFlagBits(const char* text) {
+    thread_local TextBits read;
+    return read.Of(text, kv::hartcmds::CmdFlagsOf);
+}
+
+std::uint32_t AllowedModeBits(const char* text) {
+    thread_local TextBits read;
+    return read.Of(text, kv::hartcmds::AllowedModesOf);
+}
+
 }  // namespace
 
 std::unique_ptr<HartCmdInfo_t> CXmlHartCmdInfo::LoadCmd(const pugi::xml_node& node,
@@ -69,9 +112,8 @@ std::unique_ptr<HartCmdInfo_t> CXmlHartCmdInfo::LoadCmd(const pugi::xml_node& no
     auto record = std::make_unique<HartCmdInfo_t>();
     record->m_cmdNumber = m_cmdNum;
     record->m_cmdName = GetName();
-    record->m_cmdFlags = flags == nullptr || *flags == '\0' ? 0 : kv::hartcmds::CmdFlagsOf(flags);
-    record->m_allowedModes =
-        modes == nullptr || *modes == '\0' ? 0 : kv::hartcmds::AllowedModesOf(modes);
+    record->m_cmdFlags = flags == nullptr || *flags == '\0' ? 0 : CmdFlagBits(flags);
+    record->m_allowedModes = modes == nullptr || *modes == '\0' ? 0 : AllowedModeBits(modes);
     AssignText(record->m_description, values[kCmdDescription]);
     record->m_paddingRequired = padding != 0;
     kv::hartcmds::DefinitionLog().Log(kLogInfo, "Loading cmd %d: %s", m_cmdNum, GetName().c_str());
@@ -116,24 +158,28 @@ void CXmlHartCmdInfo::LoadParams(const pugi::xml_node& list, std::vector<std::st
                                  bool request) {
     CHartVariableMap* variables = m_cmdMap->GetVariableMap();
     const ReqOrRsp side = request ? kRequestSide : kResponseSide;
-    names.reserve(names.size() + ElementCount(list));
+    // The names gather in the reader's list first, which keeps its room from command to
+    // command: the command's list then takes them with one allocation of the right size, and
+    // the elements are walked once.
+    std::vector<std::string>& read = m_readNames;
+    read.clear();
     ForEachElementOf(list, [&](const pugi::xml_node& child) {
-        const std::string_view childName = child.name();
+        const char* childName = child.name();
         std::string text = ElementText(child);
         if (text.empty()) {
-            kv::hartcmds::RaiseXmlError(10106, "Missing value for %s in cmd %d: %s", child.name(),
+            kv::hartcmds::RaiseXmlError(10106, "Missing value for %s in cmd %d: %s", childName,
                                         m_cmdNum, GetName().c_str());
         }
-        if (childName == "Param") {
-            names.push_back(std::move(text));
-        } else if (childName == "Struct") {
+        if (std::strcmp(childName, "Param") == 0) {
+            read.push_back(std::move(text));
+        } else if (std::strcmp(childName, "Struct") == 0) {
             m_containsStruct = true;
             kv::hartcmds::DefinitionLog().Log(
                 kLogInfo,
                 "Definition for struct %s not yet available, pushing struct to be resolved later",
                 text.c_str());
-            names.push_back(std::move(text));
-        } else if (childName == "StructArray") {
+            read.push_back(std::move(text));
+        } else if (std::strcmp(childName, "StructArray") == 0) {
             m_containsStruct = true;
             CXmlHart sizes(child);
             sizes.SetName(text);
@@ -161,9 +207,11 @@ void CXmlHartCmdInfo::LoadParams(const pugi::xml_node& list, std::vector<std::st
             if (created != nullptr) {
                 variables->AddVariable(std::move(created), false);
             }
-            names.push_back(std::move(text));
+            read.push_back(std::move(text));
         }
     });
+    names.insert(names.end(), std::make_move_iterator(read.begin()),
+                 std::make_move_iterator(read.end()));
     if (!kv::hartcmds::DefinitionLogWrites(kLogInfo)) {
         return;
     }

@@ -38,4 +38,5 @@ private:
     CHartCmdMap* m_cmdMap = nullptr;
     std::string m_fileName;
     bool m_containsStruct = false;
+    std::vector<std::string> m_readNames;  // a parameter list as it is read
 };

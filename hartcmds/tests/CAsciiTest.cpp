@@ -37,6 +37,9 @@ TEST(CAsciiTest, UpdateAndShow) {
         {"CutNeverSplitsACharacter", "%s", "", "ABCDEFG\xC3\xA9", true, "ABCDEFG", nullptr,
          "ABCDEFG"},
         {"NullIsEmpty", "%s", "AB", nullptr, true, "", nullptr, ""},
+        {"EmptyEmptiesAText", "%s", "AB", "", true, "", nullptr, ""},
+        {"EmptyOverEmptyChangesNothing", "%s", "", "", false, "", nullptr, ""},
+        {"TrimrEmpty", "trimr", "AB", "", true, "", nullptr, ""},
         {"PercentInTextIsText", "%s", "", "100%d", true, "100%d", nullptr, "100%d"},
     };
     for (const auto& c : cases) {
@@ -86,6 +89,25 @@ TEST(CAsciiTest, AutoFillToEnd) {
         value.AutoFillToEnd();
         EXPECT_EQ(value.GetCount(), 8);
         EXPECT_EQ(Buffer(value), c.buffer);
+    }
+}
+
+// An empty text ends the stored text at its start and leaves the rest of the buffer as it was,
+// as the storage of a new ASCII variable starts.
+TEST(CAsciiTest, EmptyTextEndsTheTextAtItsStart) {
+    for (const char* empty : {"", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(empty == nullptr ? "null" : "empty");
+        CAscii value(4);
+        value.Update("ABCD");
+        EXPECT_TRUE(value.Update(empty));
+        EXPECT_EQ(value.GetCount(), 0);
+        EXPECT_EQ(Buffer(value), std::string("\0BCD\0", 6));
+        EXPECT_FALSE(value.Update(empty));
+
+        CAscii none(0);
+        EXPECT_FALSE(none.Update(empty));
+        EXPECT_EQ(none.GetCount(), 0);
+        EXPECT_EQ(Buffer(none), std::string("\0", 1));
     }
 }
 

@@ -653,14 +653,18 @@ TEST(CHartCmdXmlLoaderTest, CommandReadingErrors) {
     }
 }
 
+// A command's flag and mode texts and the bits they stand for.
+struct FlagTexts {
+    const char* flags;
+    const char* modes;
+    std::uint32_t flagBits;
+    std::uint32_t modeBits;
+};
+
 // The flag texts are read where the document holds them: written plainly, with blanks around
 // their tokens (which the token parser reads) or with a token of the other kind.
 TEST(CHartCmdXmlLoaderTest, CommandFlagTextsAreReadAsTheirTokens) {
-    struct Case {
-        const char* flags;
-        const char* modes;
-        std::uint32_t flagBits;
-        std::uint32_t modeBits;
+    struct Case : FlagTexts {
         const char* message;  // the CKvHartException 10019 a text raises, or null
     };
     const Case cases[] = {
@@ -701,6 +705,67 @@ TEST(CHartCmdXmlLoaderTest, CommandFlagTextsAreReadAsTheirTokens) {
         ASSERT_NE(command, nullptr);
         EXPECT_EQ(command->m_cmdFlags, c.flagBits);
         EXPECT_EQ(command->m_allowedModes, c.modeBits);
+    }
+}
+
+// Most commands of a definition repeat a few flag texts: each command still gets the bits of
+// its own texts, in any order and among more distinct texts than a load keeps read, and a text
+// of an unknown token raises each time it is met.
+TEST(CHartCmdXmlLoaderTest, EachCommandGetsTheBitsOfItsOwnFlagTexts) {
+    const FlagTexts texts[] = {
+        {"HC_READ_COMMAND", "HC_ALLOWED_MODE_ALL", HC_READ_COMMAND, HC_ALLOWED_MODE_ALL},
+        {"HC_WRITE_COMMAND|HC_CONFIG_CHANGED", "HC_ALLOWED_MODE_MAN",
+         HC_WRITE_COMMAND | HC_CONFIG_CHANGED, HC_ALLOWED_MODE_MAN},
+        {"HC_COMMAND_COMMAND", "HC_ALLOWED_MODE_FS", HC_COMMAND_COMMAND, HC_ALLOWED_MODE_FS},
+        {"HC_READ_COMMAND|HC_NOTIN_LOWCOST", "HC_ALLOWED_MODE_OOS",
+         HC_READ_COMMAND | HC_NOTIN_LOWCOST, HC_ALLOWED_MODE_OOS},
+        {"HC_FACTORY_COMMAND", "HC_ALLOWED_MODE_NORMAL", HC_FACTORY_COMMAND,
+         HC_ALLOWED_MODE_NORMAL},
+        {"HC_READ_COMMAND ", "HC_ALLOWED_MODE_FS+HC_ALLOWED_MODE_MAN", HC_READ_COMMAND,
+         HC_ALLOWED_MODE_FS | HC_ALLOWED_MODE_MAN},
+    };
+    // Which texts the commands carry, one after the other: new ones, repeats, and ones met
+    // again after several others.
+    const int order[] = {0, 1, 2, 3, 4, 5, 0, 2, 4, 1, 3, 5, 5, 5, 0, 0, 1, 2, 3, 4};
+    std::string commands = "<Commands>";
+    for (std::size_t i = 0; i < std::size(order); ++i) {
+        const FlagTexts& t = texts[order[i]];
+        commands += R"(<Command Name="C)" + std::to_string(i) + R"(" CmdNum=")" +
+                    std::to_string(i) + R"(" CmdFlags=")" + t.flags + R"(" AllowedModes=")" +
+                    t.modes + R"("/>)";
+    }
+    commands += "</Commands>";
+    DefinitionFiles files;
+    const std::string path = files.Write("dev.xml", DefinitionFiles::Hart(commands));
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        CHartCmdMap map;
+        Load(map, path);
+        for (std::size_t i = 0; i < std::size(order); ++i) {
+            SCOPED_TRACE(i);
+            const HartCmdInfo_t* command = map.FindHartCmdInfoFor(static_cast<int>(i), false);
+            ASSERT_NE(command, nullptr);
+            EXPECT_EQ(command->m_cmdFlags, texts[order[i]].flagBits);
+            EXPECT_EQ(command->m_allowedModes, texts[order[i]].modeBits);
+        }
+    }
+
+    const std::string unknown = files.Write(
+        "unknown.xml",
+        DefinitionFiles::Hart(
+            R"(<Commands><Command Name="Bad" CmdNum="3" CmdFlags="HC_READ_COMMAND|HC_READ" )"
+            R"(AllowedModes="HC_ALLOWED_MODE_ALL"/></Commands>)"));
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        CHartCmdMap map;
+        try {
+            Load(map, unknown);
+            ADD_FAILURE() << "no exception";
+        } catch (const CKvHartException& error) {
+            EXPECT_EQ(error.GetErrorCode(), 10019);
+            EXPECT_EQ(error.GetErrorMessage(),
+                      "Unrecognized command flag, HC_READ found in <HC_READ_COMMAND|HC_READ>");
+        }
     }
 }
 

@@ -71,6 +71,14 @@ std::string CAscii::AsStringAt(std::int32_t, const char* format) const {
 
 bool CAscii::Update(const char* text) {
     CMutexLock lock(m_Mutex);
+    if (text == nullptr || *text == '\0') {
+        // Nothing to trim or cut (every ASCII variable a definition declares starts so): the
+        // stored text ends at its start.
+        const bool changed = m_capacity > 0 && Elements()[0] != '\0';
+        Elements()[0] = '\0';
+        m_count = 0;
+        return changed;
+    }
     std::string value = text != nullptr ? text : "";
     if (IsTrimR()) {
         TrimRight(value);
