@@ -23,6 +23,7 @@
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/hartsim/FrameLog.h"
+#include "kv/hartsim/HeldDeviceClock.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SimDevice.h"
 #include "kv/rc/ProgramTexts.h"
@@ -188,6 +189,9 @@ protected:
     std::unique_ptr<kv::appkit::test::MtlInstrumentLine> m_mux;
     std::string m_commandLine = kDirectLine;
     std::optional<kv::appkit::test::RecordedClockWaits> m_clockWaits;
+    // The positioner's own clock, for a test that holds it before StartLine: a procedure then
+    // lasts as long as the test advances it, however slowly the machine runs the program.
+    kv::hartsim::HeldDeviceClock m_deviceTime;
 
 private:
     bool m_hadTexts = kv::rc::ProgramTexts() != nullptr;

@@ -621,17 +621,15 @@ protected:
         (void)PostProcessCommandData(216);
         ASSERT_EQ(device.Send(189), ak::kSendAnswered);
         ASSERT_EQ(Jvp1BusyProbe(), ak::SetupTaskSet::Poll::Busy);
-        // The device tunes for 20 s; nothing is exchanged meanwhile, so the clock may run fast.
-        {
-            const kv::platform::ScopedClockRate tuning{m_clock, 100.0};
-            kv::platform::Sleep(std::chrono::seconds(21));
-        }
+        // The device tunes for 20 s of its own (held) time, which only the test moves.
+        m_deviceTime.Advance(std::chrono::seconds(21));
         ASSERT_EQ(Jvp1BusyProbe(), ak::SetupTaskSet::Poll::Idle);
         ClearWire();
     }
     void StartTuningLine(std::uint8_t code) {
         JvpOptions options = InMode(kCalibrateMode);
         options.autoTuneCode = code;
+        m_deviceTime.Hold();  // the tuning runs until the test says it has ended
         ASSERT_NO_FATAL_FAILURE(StartLine(options));
         Device([](kv::hartsim::JvpModel& model) { model.Table().SetNumber("Damping", 5); });
     }

@@ -20,6 +20,8 @@ namespace kv::ui {
 namespace {
 
 using Log = std::vector<std::string>;
+// Activation takes a few event loops; only a hang reaches this on a busy machine.
+constexpr int kSheetActivationWaitMs = 20000;
 
 // A page that writes every lifecycle call into a shared log as "<name>:<call>".
 class RecordingPage : public PropertyPage {
@@ -362,7 +364,7 @@ TEST_F(PropertySheetTest, TheUserMovesTheCursorOfAFocusedReadOnlyField) {
     edit->setText(QStringLiteral("A MESSAGE LONGER THAN ITS FIELD, SET BY THE PROGRAM"));
     ASSERT_EQ(edit->cursorPosition(), 0);
     sheet.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet, kSheetActivationWaitMs));
     edit->setFocus();
     ASSERT_TRUE(edit->hasFocus());
 

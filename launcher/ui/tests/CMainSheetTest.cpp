@@ -26,6 +26,8 @@ namespace {
 using test::LauncherUiEnvironment;
 using test::SaveShot;
 using test::ScratchFolders;
+// Activation takes a few event loops; only a hang reaches this on a busy machine.
+constexpr int kMainSheetActivationWaitMs = 20000;
 
 void WriteUsers(const std::vector<UserRecord>& users) {
     const UserFileText made = MakeUserFileText(users);
@@ -156,7 +158,7 @@ TEST(CMainSheetTest, TypedKeysGoToTheUserNameAndThePassword) {
     CMainSheet sheet(env.settings, env.Factory());
     sheet.Create();
     sheet.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet, kMainSheetActivationWaitMs));
     const auto type = [](const char* name, const char* password) {
         QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(name));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

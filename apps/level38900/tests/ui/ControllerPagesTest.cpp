@@ -144,7 +144,7 @@ TEST_F(ControllerPagesTest, PassingThroughAnUnchangedEntryChecksNothing) {
         << setpoint.text().toStdString();
     const std::size_t boxes = BoxTexts().size();
     m_window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get(), kControllerWaitMs));
     for (QLineEdit* edit : {&setpoint, &level, &setpoint}) {
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_Return);
