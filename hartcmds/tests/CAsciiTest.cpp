@@ -101,7 +101,7 @@ TEST(CAsciiTest, EmptyTextEndsTheTextAtItsStart) {
         value.Update("ABCD");
         EXPECT_TRUE(value.Update(empty));
         EXPECT_EQ(value.GetCount(), 0);
-        EXPECT_EQ(Buffer(value), std::string("\0BCD\0", 6));
+        EXPECT_EQ(Buffer(value), std::string("\0BCD\0", 5));
         EXPECT_FALSE(value.Update(empty));
 
         CAscii none(0);
