@@ -36,6 +36,21 @@ TEST(BoundParameterStoreTest, VariablesAreZeroAlignedAndApart) {
     }
 }
 
+TEST(BoundParameterStoreTest, EachNameFindsItsOwnVariableWhereverItsTextLives) {
+    BoundParameterStore store(kTable);
+    const auto bindings = store.Bindings();
+    ASSERT_EQ(bindings.size(), kTable.size());
+    for (std::size_t i = 0; i < kTable.size(); ++i) {
+        // A name made at run time, not the table's own literal, as a page may pass one.
+        const std::string name(kTable[i].name);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(store.Address(name), bindings[i].address);
+        EXPECT_EQ(store.Width(name), kTable[i].width);
+    }
+    EXPECT_EQ(store.Width("Missing"), 0U);
+    EXPECT_EQ(store.Address("Floa"), nullptr) << "a name's start is not the name";
+}
+
 TEST(BoundParameterStoreTest, ValuesAndTextsReadWhatTheServerWrote) {
     BoundParameterStore store(kTable);
     const float pos = 42.5f;
