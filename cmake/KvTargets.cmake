@@ -14,7 +14,8 @@ endif()
 if(KV_SANITIZE)
   target_compile_options(kv_options INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
-    $<$<BOOL:$<TARGET_PROPERTY:KV_TEST_CODE>>:-fno-sanitize=vptr,null,alignment,pointer-overflow>)
+    $<$<BOOL:$<TARGET_PROPERTY:KV_TEST_CODE>>:-fno-sanitize=vptr,null,alignment,pointer-overflow>
+    $<$<BOOL:$<TARGET_PROPERTY:KV_TEST_CODE>>:--param=asan-instrumentation-with-call-threshold=0>)
   target_link_options(kv_options INTERFACE -fsanitize=address,undefined)
 endif()
 # ThreadSanitizer cannot share a build with AddressSanitizer: the test command builds the
