@@ -14,7 +14,8 @@ endif()
 if(KV_SANITIZE)
   target_compile_options(kv_options INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
-    $<$<BOOL:$<TARGET_PROPERTY:KV_TEST_CODE>>:-fno-sanitize=vptr,null,alignment,pointer-overflow>)
+    $<$<BOOL:$<TARGET_PROPERTY:KV_TEST_CODE>>:-fno-sanitize=vptr,null,alignment,pointer-overflow>
+    $<$<BOOL:$<TARGET_PROPERTY:KV_TEST_CODE>>:--param=asan-instrumentation-with-call-threshold=0>)
   target_link_options(kv_options INTERFACE -fsanitize=address,undefined)
 endif()
 # ThreadSanitizer cannot share a build with AddressSanitizer: the test command builds the
@@ -54,6 +55,12 @@ endif()
 #   dereference in a test still stops it (AddressSanitizer reports the fault), and the test
 #   code keeps the arithmetic checks (overflow, shifts, bounds, conversions, bool and enum
 #   values).
+# - The test code has AddressSanitizer's checks made as calls into its run-time library instead
+#   of inline code (--param=asan-instrumentation-with-call-threshold=0): the same checks, less
+#   code to generate. Measured one unit at a time without the cache (user + system CPU): a JVP2
+#   test batch 104.9 s -> 94.4 s, an appkit one 61.8 s -> 57.0 s, a launcher one 26.8 s ->
+#   28.6 s (the small batch within the noise). The test code does little of the test run's work,
+#   so the slower checks cost the run little; the libraries keep the inline checks.
 # - Line tables only in the sanitizer builds: enough for the sanitizers' stack traces and for
 #   ctest failure output, and far cheaper to generate and link than full debug information
 #   (about a quarter less compile time per file). -DKV_FULL_DEBUG_INFO=ON brings the full debug

@@ -11,10 +11,11 @@ build="${KV_BUILD_DIR:-$here/build-test}"
 # Let ccache reuse objects across clones in other folders (CI builds a fresh clone each time).
 export CCACHE_BASEDIR="$here" CCACHE_NOHASHDIR=1
 jobs=$(nproc)
-# The tests mostly wait: their simulated lines run on a (fast) clock against real pseudo-terminals,
-# and all of them together keep two cores busy about two fifths of the time at sixteen at once,
-# two thirds at thirty-two. So four run per core, thirty-two at least; ctest starts the costliest
-# first (cmake/KvTestCosts.cmake).
+# The tests mostly wait: their simulated lines run on a (fast) clock against real pseudo-terminals.
+# Four run per core, thirty-two at least, and ctest starts the costliest first
+# (cmake/KvTestCosts.cmake). Their waits are not idle time, though: on two cores at thirty-two at
+# once the whole suite kept both cores busy 96 % of the time (313 s, 604 s of CPU, two fifths of
+# it in the kernel: the wake-ups of the threads that watch the lines and the test clocks).
 test_jobs=$(( jobs * 4 > 32 ? jobs * 4 : 32 ))
 cmake -S "$here" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR=ON -DKV_SANITIZE=ON -DKV_BUILD_TESTS=ON >/dev/null

@@ -13,6 +13,14 @@ using RealClock = std::chrono::steady_clock;
 // How often the driver looks at the gate, and how often a wait looks at the clock again (a raised
 // rate or a stop that ends also changes waits already under way).
 constexpr auto kLookEvery = std::chrono::milliseconds{1};
+// While the gate owes nothing (the line is quiet) the driver looks less often: each look is a
+// wake-up of its thread, and a line test spends most of its time quiet. What the longer sleep
+// risks is a request that comes in just after a look: the clock runs on unstopped until the next
+// one, so the sleep is kept to this much of the clock's time (at least kLookEvery of real time)
+// and well short of kLead, which bounds a late driver as before.
+constexpr auto kQuietClockRun = std::chrono::milliseconds{20};
+constexpr auto kQuietLookLongest = std::chrono::milliseconds{4};
+static_assert(kQuietLookLongest < GatedTimeSource::kLead);
 constexpr auto kWaitSlice = std::chrono::milliseconds{20};
 // The shortest real wait while the clock stands short of a deadline, so that a waiter at a stop
 // sleeps instead of spinning.
@@ -99,13 +107,13 @@ void GatedTimeSource::Drive(const std::stop_token& stop) {
     std::mutex mutex;
     std::condition_variable_any wake;
     while (!stop.stop_requested()) {
-        Look();
+        const auto next = Look();
         std::unique_lock lock(mutex);
-        wake.wait_for(lock, stop, kLookEvery, [] { return false; });
+        wake.wait_for(lock, stop, next, [] { return false; });
     }
 }
 
-void GatedTimeSource::Look() {
+RealClock::duration GatedTimeSource::Look() {
     // The gate runs without m_mutex: it may read the clock itself.
     const TimePoint gate = m_gate();
     const auto real = RealClock::now();
@@ -127,6 +135,18 @@ void GatedTimeSource::Look() {
     }
     const TimePoint lead = now + Scaled(kLead, m_rate.factor);
     m_ceiling = m_stopGivenUp ? lead : std::max(now, std::min(lead, gate));
+    return LookInterval(gate == TimePoint::max(), m_rate.factor);
+}
+
+RealClock::duration GatedTimeSource::LookInterval(bool gateOpen, double factor) {
+    if (!gateOpen || !(factor > 0.0)) {
+        return kLookEvery;
+    }
+    const double quiet = std::chrono::duration<double, std::nano>(kQuietClockRun).count() / factor;
+    const double longest = std::chrono::duration<double, std::nano>(kQuietLookLongest).count();
+    return std::max<RealClock::duration>(
+        kLookEvery, std::chrono::duration_cast<RealClock::duration>(
+                        std::chrono::duration<double, std::nano>(std::min(quiet, longest))));
 }
 
 WaitEnd GatedTimeSource::WaitUntil(std::unique_lock<std::mutex>& lock,

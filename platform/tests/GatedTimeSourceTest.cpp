@@ -16,7 +16,8 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 // A gate the test sets, which counts the driver's looks so that a test can wait for real time to
-// pass by waiting for looks (the driver looks about once a millisecond).
+// pass by waiting for looks (the driver looks about once a millisecond while the gate holds the
+// clock, every few milliseconds while it is open).
 class TestGate {
 public:
     void Set(TimePoint limit) {
@@ -117,6 +118,31 @@ TEST_F(GatedClockTest, ALimitAheadLetsTheClockRunThereAndNoFurther) {
     std::unique_lock lock(mutex);
     EXPECT_EQ(m_clock.WaitUntil(lock, cv, limit, [] { return false; }), WaitEnd::TimedOut);
     EXPECT_GT(m_clock.RealTimeUntil(limit + milliseconds{1}), Duration::zero());
+}
+
+// The driver wakes once a millisecond only while the gate holds the clock back; while the gate is
+// open it looks less often, but never lets more than 20 ms of the clock's time (nor 4 ms of real
+// time, well within the lead) pass unwatched, so a request that comes just after a look stops
+// the clock soon enough at any rate.
+TEST(GatedClockLookTest, TheDriverLooksLessOftenOnlyWhileTheGateIsOpen) {
+    using std::chrono::microseconds;
+    struct Case {
+        bool gateOpen;
+        double factor;
+        std::chrono::steady_clock::duration interval;
+    };
+    const Case cases[] = {
+        {false, 5.0, milliseconds{1}},    {false, 1.0, milliseconds{1}},
+        {true, 5.0, milliseconds{4}},     {true, 2.0, milliseconds{4}},
+        {true, 10.0, milliseconds{2}},    {true, 8.0, microseconds{2500}},
+        {true, 20.0, milliseconds{1}},    {true, 200.0, milliseconds{1}},
+        {true, 0.0, milliseconds{1}},     {true, -1.0, milliseconds{1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "open " << c.gateOpen << ", factor " << c.factor);
+        EXPECT_EQ(GatedTimeSource::LookInterval(c.gateOpen, c.factor), c.interval);
+        EXPECT_LT(GatedTimeSource::LookInterval(c.gateOpen, c.factor), GatedTimeSource::kLead);
+    }
 }
 
 TEST(GatedClockStopLimitTest, AStopThatLastsIsGivenUpSoNothingHangs) {

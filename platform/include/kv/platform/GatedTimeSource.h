@@ -1,7 +1,8 @@
 #pragma once
 // A fast clock for tests on a simulated line that a gate may stop: real time running `factor`
-// times faster, except that a driver thread asks the gate, about every millisecond of real time,
-// how far the clock may run (TimePoint::max(): freely; the present time or earlier: not at all),
+// times faster, except that a driver thread asks the gate, about every millisecond of real time
+// (while the gate lets the clock run freely, every few: at most 20 ms of the clock's time), how
+// far the clock may run (TimePoint::max(): freely; the present time or earlier: not at all),
 // and the clock never runs more than a few milliseconds of real time ahead of the driver's last
 // look. A line that owes the master a request's delivery or a reply thus stops the master's reply
 // wait from running out, however late a loaded machine gives the line's thread its turn, and a
@@ -50,6 +51,10 @@ public:
     // Changes the rate from now on (time never jumps).
     void SetFactor(double factor);
     double Factor() const;
+    // The real time between two of the driver's looks: a millisecond while the gate holds the
+    // clock back, longer (up to 20 ms of the clock's time at `factor`, 4 ms at most) while it
+    // lets the clock run freely.
+    static std::chrono::steady_clock::duration LookInterval(bool gateOpen, double factor);
     // Sets the gate and starts the driver; an empty gate lets the clock run freely. Once this
     // returns the previous gate is not called again (the objects it looks at may go).
     void SetGate(Gate gate);
@@ -65,7 +70,8 @@ private:
     // Makes the present time the start of the rate (m_mutex held).
     TimePoint Anchor(std::chrono::steady_clock::time_point real);
     void Drive(const std::stop_token& stop);
-    void Look();
+    // Looks at the gate; returns the real time until the driver's next look.
+    std::chrono::steady_clock::duration Look();
 
     mutable std::mutex m_mutex;  // guards m_rate, m_ceiling
     Rate m_rate;
