@@ -50,7 +50,7 @@ public:
     template <class Read>
     std::uint32_t Of(std::string_view text, Read read) {
         for (const Entry& entry : m_entries) {
-            if (entry.known && entry.text == text) {
+            if (!entry.text.empty() && entry.text == text) {
                 return entry.bits;
             }
         }
@@ -59,15 +59,13 @@ public:
         m_next = (m_next + 1) % m_entries.size();
         kept.text.assign(text);
         kept.bits = bits;
-        kept.known = true;
         return bits;
     }
 
 private:
     struct Entry {
-        std::string text;
+        std::string text;  // empty: not used yet (an empty text is never read here)
         std::uint32_t bits = 0;
-        bool known = false;
     };
     std::array<Entry, 4> m_entries;
     std::size_t m_next = 0;  // the entry a new text replaces, the oldest

@@ -28,7 +28,6 @@
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Clock.h"
 #include "kv/platform/Notifier.h"
-#include "kv/platform/ScopedClockRate.h"
 #include "kv/rc/ProgramTexts.h"
 #include "setup/BoundProcedureTasks.h"
 #include "setup/BoundStoreSetupDevice.h"
